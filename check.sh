@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every test suite on this machine, from nothing: bootstraps it, builds the native,
+# sanitizer, fuzz, benchmark and Windows trees, and runs the native suite, the sanitized
+# suite, the fuzzer (about a minute), a benchmark smoke run and the Wine suite.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+prefix=$root/build/wineprefix
+
+./bootstrap.sh
+
+jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
+trap 'cmake/wine-run.sh --prefix="$prefix" --stop' EXIT
+
+stage() { printf '\n==== %s ====\n' "$*"; }
+
+stage "native tests"
+cmake --workflow --preset native
+
+stage "native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --workflow --preset native-sanitize
+
+stage "fuzzing the TarnJson round trip"
+cmake --workflow --preset fuzz
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"; cmake/wine-run.sh --prefix="$prefix" --stop' EXIT
+build/fuzz/tests/fuzz/tarnjson_roundtrip_fuzz -max_total_time="${MIREL_FUZZ_SECONDS:-60}" \
+    -print_final_stats=1 "$corpus" tests/fuzz/corpus
+
+stage "benchmark smoke run"
+cmake --workflow --preset bench
+build/bench/bench/tarnjson_bench --smoke
+
+stage "Windows build and the Wine suite"
+cmake --workflow --preset windows-x86
+cmake --workflow --preset windows-x86-tests

@@ -1,0 +1,24 @@
+# GoogleTest from Debian's source package, built once per test tree.
+include_guard(GLOBAL)
+include(GoogleTest)
+
+if(NOT TARGET gtest_main)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
+
+# mirel_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [PROPERTIES <ctest props...>])
+# One GoogleTest program; each test case becomes one CTest test. Under Wine the cases are
+# listed when ctest runs, so building needs no Wine prefix.
+function(mirel_add_gtest name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;PROPERTIES")
+    add_executable(${name} ${arg_SOURCES})
+    mirel_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} gtest_main)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES ${arg_PROPERTIES})
+endfunction()

@@ -1,0 +1,62 @@
+#!/bin/sh
+# Runs Windows programs under Wine in the project's private prefix, never ~/.wine.
+#
+#   wine-run.sh --prefix=DIR [--url-handler=EXE] [PROGRAM ARGS...]
+#   wine-run.sh --prefix=DIR --stop
+#
+# The prefix is made on first use (wineboot -i, graphics driver "null" so windows work
+# without an X server). --url-handler registers EXE as the machine's http/https handler.
+set -eu
+
+prefix=""
+handler=""
+stop=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --prefix=*) prefix=${1#--prefix=} ;;
+        --url-handler=*) handler=${1#--url-handler=} ;;
+        --stop) stop=1 ;;
+        *) break ;;
+    esac
+    shift
+done
+[ -n "$prefix" ] || { echo "wine-run.sh: --prefix=DIR is required" >&2; exit 2; }
+
+export WINEPREFIX="$prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ "$stop" = 1 ]; then
+    [ -d "$prefix" ] && wineserver -k 2>/dev/null || true
+    exit 0
+fi
+
+if [ ! -f "$prefix/.mirel-ready" ]; then
+    mkdir -p "$(dirname "$prefix")"
+    (
+        flock 9
+        if [ ! -f "$prefix/.mirel-ready" ]; then
+            rm -rf "$prefix"
+            wineboot -i >/dev/null 2>&1
+            wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+            wineserver -w
+            [ -f "$prefix/system.reg" ] || { echo "wine-run.sh: could not create the Wine prefix $prefix" >&2; exit 1; }
+            touch "$prefix/.mirel-ready"
+        fi
+    ) 9>"$prefix.lock"
+fi
+
+if [ -n "$handler" ]; then
+    command=$(printf '"%s" "%%1"' "$(winepath -w "$handler" 2>/dev/null)")
+    for scheme in http https; do
+        key="HKLM\\Software\\Classes\\$scheme"
+        wine reg add "$key" /ve /d "URL:$scheme" /f >/dev/null 2>&1
+        wine reg add "$key" /v "URL Protocol" /d "" /f >/dev/null 2>&1
+        wine reg add "$key\\shell\\open\\command" /ve /d "$command" /f >/dev/null 2>&1
+    done
+fi
+
+[ $# -gt 0 ] || exit 0
+exec wine "$@"
