@@ -30,7 +30,7 @@ build/fuzz/tests/fuzz/tarnjson_roundtrip_fuzz -max_total_time="${MIREL_FUZZ_SECO
 
 stage "benchmark smoke run"
 cmake --workflow --preset bench
-build/bench/bench/tarnjson_bench --smoke
+build/bench/bench/json/tarnjson_bench --smoke
 
 stage "Windows build and the Wine suite"
 cmake --workflow --preset windows-x86
