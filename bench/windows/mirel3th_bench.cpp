@@ -1,0 +1,464 @@
+// mirel3th_bench: measures, in one process under the real Win32 API,
+//  - one GetUserInfo call through mirel3th.dll next to its floor: what the component
+//    loader cannot avoid (load mirelcore.dll, factory, Initialize, Uninitialize,
+//    Release, FreeLibrary), so the ratio shows what the library itself adds;
+//  - a soak run of every export, with private bytes, working set and handle count
+//    sampled at the start, the middle and the end, and a check that no component stays
+//    loaded afterwards.
+// mirel3th.dll and the development mirelcore.dll (with an account record in its
+// config) must lie in one folder: --dir FOLDER, or the folder of this program.
+#include <windows.h>
+#include <oleauto.h>
+#include <psapi.h>
+
+#include "mirel_interfaces.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using InitFn = void(__stdcall*)(const wchar_t*);
+using ReportInfoFn = void(__stdcall*)(const wchar_t*, const wchar_t*);
+using NavigateFn = int(__stdcall*)(const wchar_t*);
+using GetUserInfoFn = int(__stdcall*)(BSTR*);
+
+constexpr int FirstId = 4242;
+constexpr int SecondId = 7;
+constexpr wchar_t InitText[] = L"4242&7";
+
+struct Counts {
+    int timingRuns;
+    int callsPerRun;
+    int userInfoCalls;
+    int reportCalls;
+    int navigateCalls;  // of each navigation export
+    int floorLoads;     // to learn what one load of the component costs by itself
+};
+
+constexpr Counts FullCounts{9, 200, 10000, 10000, 300, 1000};
+constexpr Counts SmokeCounts{3, 5, 20, 20, 3, 20};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "mirel3th_bench: %s\n", message.c_str());
+    std::exit(2);
+}
+
+std::string Narrow(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+template <typename Fn>
+Fn Resolve(HMODULE module, const char* name) {
+    // Through void*: a FARPROC is a function pointer of another type.
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (!fn) Fail(std::string("export missing: ") + name);
+    return fn;
+}
+
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
+        if (!module_) Fail("cannot load " + Narrow(path));
+    }
+    ~LoadedLibrary() { FreeLibrary(module_); }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+    HMODULE Get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+struct Mirel3th {
+    explicit Mirel3th(const LoadedLibrary& dll)
+        : init(Resolve<InitFn>(dll.Get(), "Init")),
+          reportInfo(Resolve<ReportInfoFn>(dll.Get(), "ReportInfo")),
+          navigateUrl(Resolve<NavigateFn>(dll.Get(), "NavigateUrl")),
+          navigateMirelUrl(Resolve<NavigateFn>(dll.Get(), "NavigateMirelUrl")),
+          getUserInfo(Resolve<GetUserInfoFn>(dll.Get(), "GetUserInfo")) {}
+
+    // One call as an add-on makes it: the string is the caller's to free.
+    int UserInfo() const {
+        BSTR info = nullptr;
+        const int result = getUserInfo(&info);
+        SysFreeString(info);
+        return result;
+    }
+
+    InitFn init;
+    ReportInfoFn reportInfo;
+    NavigateFn navigateUrl;
+    NavigateFn navigateMirelUrl;
+    GetUserInfoFn getUserInfo;
+};
+
+// The least any GetUserInfo must do with the development component: everything the
+// loader does around the one interface call, and nothing of the library's own.
+bool LoaderFloor(const std::wstring& corePath) {
+    HMODULE module = LoadLibraryW(corePath.c_str());
+    if (!module) return false;
+    auto factory = reinterpret_cast<mirel::MirelGetClassObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, mirel::MirelGetClassObjectName)));
+    void* object = nullptr;
+    const HRESULT created = factory ? factory(&mirel::IID_IMirelUserInfo, &object) : E_FAIL;
+    auto* info = static_cast<mirel::IMirelUserInfo*>(object);
+    bool ok = SUCCEEDED(created) && info;
+    if (info) {
+        ok = SUCCEEDED(info->Initialize(FirstId, SecondId)) && ok;
+        info->Uninitialize();
+        info->Release();
+    }
+    FreeLibrary(module);
+    return ok;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() { QueryPerformanceCounter(&start_); }
+    double Microseconds() const {
+        LARGE_INTEGER now, frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(now.QuadPart - start_.QuadPart) * 1e6 /
+               static_cast<double>(frequency.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER start_;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+template <typename Body>
+double MicrosecondsPerCall(int calls, Body body) {
+    const Stopwatch watch;
+    for (int i = 0; i < calls; ++i) body();
+    return watch.Microseconds() / calls;
+}
+
+// The report window mirel3th.dll looks for, run on a thread of its own so that the
+// synchronous WM_COPYDATA of ReportInfo is answered while the main thread sends.
+class ReportWindow {
+public:
+    ReportWindow() {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &ReportWindow::Run, this, 0, nullptr);
+        if (!thread_ || WaitForSingleObject(ready_, 10000) != WAIT_OBJECT_0 || !window_) {
+            Fail("could not create the report window");
+        }
+    }
+    ~ReportWindow() {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        WaitForSingleObject(thread_, 10000);
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+        UnregisterClassW(className_.c_str(), GetModuleHandleW(nullptr));
+    }
+    ReportWindow(const ReportWindow&) = delete;
+    ReportWindow& operator=(const ReportWindow&) = delete;
+
+    long Received() const { return InterlockedCompareExchange(&received_, 0, 0); }
+    long Malformed() const { return InterlockedCompareExchange(&malformed_, 0, 0); }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        static_cast<ReportWindow*>(self)->Pump();
+        return 0;
+    }
+
+    void Pump() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &ReportWindow::Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = className_.c_str();
+        if (RegisterClassW(&windowClass)) {
+            window_ = CreateWindowExW(0, className_.c_str(), title_.c_str(), WS_OVERLAPPED, 0, 0, 10, 10,
+                                      nullptr, nullptr, windowClass.hInstance, this);
+        }
+        SetEvent(ready_);
+        MSG message;
+        while (window_ && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    }
+
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<ReportWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_COPYDATA && self) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            const std::wstring expected = L"actionname=Open&x=1";
+            const bool wellFormed = wParam == 1 && data->dwData == 0 &&
+                                    data->cbData == (expected.size() + 1) * sizeof(wchar_t) &&
+                                    expected == static_cast<const wchar_t*>(data->lpData);
+            InterlockedIncrement(wellFormed ? &self->received_ : &self->malformed_);
+            return TRUE;
+        }
+        if (message == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    const std::wstring className_ = std::to_wstring(FirstId) + L"\\{6061D8CD-432E-49ae-B85B-A7AF956E374D}";
+    const std::wstring title_ = std::to_wstring(FirstId) + L"\\{61A9EBE0-223E-4e46-94D6-CF86EAF25903}";
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    HWND window_ = nullptr;
+    mutable volatile LONG received_ = 0;
+    mutable volatile LONG malformed_ = 0;
+};
+
+// Wine leaves PrivateUsage at 0 and reports the private resident bytes as PagefileUsage
+// (on Windows both are the commit charge); it also answers GetProcessHandleCount with 0,
+// so there the handle table is probed instead.
+long long OpenHandles() {
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles != 0) return handles;
+    long long probed = 0;
+    for (ULONG_PTR value = 4; value < 0x40000; value += 4) {
+        DWORD flags;
+        probed += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
+    }
+    return probed;
+}
+
+struct ProcessSample {
+    static ProcessSample Now() {
+        PROCESS_MEMORY_COUNTERS_EX memory{};
+        memory.cb = sizeof memory;
+        K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                                sizeof memory);
+        return {static_cast<long long>(std::max(memory.PrivateUsage, memory.PagefileUsage)),
+                static_cast<long long>(memory.WorkingSetSize), OpenHandles()};
+    }
+    long long privateBytes;
+    long long workingSet;
+    long long handles;
+};
+
+void PrintSample(const char* label, const ProcessSample& sample) {
+    std::printf("  %-8s %10.1f KiB %10.1f KiB %8lld\n", label, static_cast<double>(sample.privateBytes) / 1024,
+                static_cast<double>(sample.workingSet) / 1024, sample.handles);
+}
+
+// Lines the url sink has appended to MIREL_URL_LOG; it starts asynchronously, so the
+// caller polls.
+long CountLines(const std::wstring& path) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return 0;
+    long lines = 0;
+    for (int c; (c = std::fgetc(file)) != EOF;) lines += c == '\n';
+    std::fclose(file);
+    return lines;
+}
+
+long WaitForLines(const std::wstring& path, long expected, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    long lines = CountLines(path);
+    while (lines < expected && GetTickCount() - start < timeoutMs) {
+        Sleep(100);
+        lines = CountLines(path);
+    }
+    return lines;
+}
+
+void MeasureUserInfo(const Mirel3th& mirel, const std::wstring& corePath, const Counts& counts) {
+    if (mirel.UserInfo() != 1) Fail("GetUserInfo returned 0: is mirelcore.dll beside mirel3th.dll, with an account?");
+    if (!LoaderFloor(corePath)) Fail("the loader floor failed with " + Narrow(corePath));
+    for (int i = 0; i < 10; ++i) {  // the first loads of a DLL pay for disk and relocation
+        mirel.UserInfo();
+        LoaderFloor(corePath);
+    }
+
+    // Call by call, in alternating order, so that drift (the heap and the handle table
+    // the component's loads leave behind) weighs on both alike.
+    std::vector<double> floor, userInfo;
+    for (int run = 0; run < counts.timingRuns; ++run) {
+        double floorTotal = 0, userInfoTotal = 0;
+        for (int i = 0; i < counts.callsPerRun; ++i) {
+            if (i % 2) {
+                floorTotal += MicrosecondsPerCall(1, [&] { LoaderFloor(corePath); });
+                userInfoTotal += MicrosecondsPerCall(1, [&] { mirel.UserInfo(); });
+            } else {
+                userInfoTotal += MicrosecondsPerCall(1, [&] { mirel.UserInfo(); });
+                floorTotal += MicrosecondsPerCall(1, [&] { LoaderFloor(corePath); });
+            }
+        }
+        floor.push_back(floorTotal / counts.callsPerRun);
+        userInfo.push_back(userInfoTotal / counts.callsPerRun);
+    }
+    const double floorMedian = Median(floor);
+    const double userInfoMedian = Median(userInfo);
+    std::printf("GetUserInfo against its floor (median of %d runs of %d calls each)\n", counts.timingRuns,
+                counts.callsPerRun);
+    std::printf("  floor: load mirelcore.dll, factory, Initialize, Uninitialize, Release, FreeLibrary\n");
+    const auto [floorMin, floorMax] = std::minmax_element(floor.begin(), floor.end());
+    const auto [userInfoMin, userInfoMax] = std::minmax_element(userInfo.begin(), userInfo.end());
+    std::printf("  floor         %9.1f us per call (runs: %.1f to %.1f)\n", floorMedian, *floorMin, *floorMax);
+    std::printf("  GetUserInfo   %9.1f us per call (runs: %.1f to %.1f)\n", userInfoMedian, *userInfoMin,
+                *userInfoMax);
+    std::printf("  ratio         %9.3fx (target: 1.10x or less)\n", userInfoMedian / floorMedian);
+}
+
+struct Growth {
+    double privateBytes;
+    double handles;
+};
+
+Growth Between(const ProcessSample& before, const ProcessSample& after) {
+    return {static_cast<double>(after.privateBytes - before.privateBytes),
+            static_cast<double>(after.handles - before.handles)};
+}
+
+// Whatever loading and unloading mirelcore.dll leaves behind by itself (its runtime, the
+// system loader) is no fault of mirel3th.dll, which cannot avoid one load per call.
+Growth ComponentGrowthPerLoad(const std::wstring& corePath, const Counts& counts) {
+    const ProcessSample before = ProcessSample::Now();
+    for (int i = 0; i < counts.floorLoads; ++i) LoaderFloor(corePath);
+    const ProcessSample after = ProcessSample::Now();
+    const Growth total = Between(before, after);
+    const Growth perLoad{total.privateBytes / counts.floorLoads, total.handles / counts.floorLoads};
+    std::printf("\nthe floor alone, %d times: %+.1f KiB private, %+.0f handles (%+.2f KiB, %+.3f handles per load)\n",
+                counts.floorLoads, total.privateBytes / 1024, total.handles, perLoad.privateBytes / 1024,
+                perLoad.handles);
+    return perLoad;
+}
+
+struct SoakResult {
+    bool flat;
+    bool componentUnloaded;
+    bool reportsArrived;
+    bool addressesArrived;
+};
+
+SoakResult Soak(const Mirel3th& mirel, const Counts& counts, const Growth& perLoad, bool judgeGrowth) {
+    const wchar_t* urlLogVariable = _wgetenv(L"MIREL_URL_LOG");
+    const std::wstring urlLog = urlLogVariable ? urlLogVariable : L"";
+    const long urlsBefore = urlLog.empty() ? 0 : CountLines(urlLog);
+
+    ReportWindow window;
+    // Warm-up: what the first calls allocate for good (window classes, caches) is not growth.
+    for (int i = 0; i < 20; ++i) {
+        mirel.UserInfo();
+        mirel.reportInfo(L"Open", L"x=1");
+    }
+    mirel.navigateUrl(L"https://bench.example.test/warm");
+    mirel.navigateMirelUrl(L"https://bench.example.test/warm");
+    const long warmReports = window.Received();
+
+    std::printf("\nsoak: %d GetUserInfo, %d ReportInfo, %d NavigateUrl, %d NavigateMirelUrl in one process\n",
+                counts.userInfoCalls, counts.reportCalls, counts.navigateCalls, counts.navigateCalls);
+    std::printf("  %-8s %14s %14s %8s\n", "", "private bytes", "working set", "handles");
+    std::vector<ProcessSample> samples{ProcessSample::Now()};
+    PrintSample("start", samples.back());
+    for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < counts.userInfoCalls / 2; ++i) mirel.UserInfo();
+        for (int i = 0; i < counts.reportCalls / 2; ++i) mirel.reportInfo(L"Open", L"x=1");
+        for (int i = 0; i < counts.navigateCalls / 2; ++i) {
+            mirel.navigateUrl(L"https://bench.example.test/a?n=1");
+            mirel.navigateMirelUrl(L"https://bench.example.test/b");
+        }
+        samples.push_back(ProcessSample::Now());
+        PrintSample(half == 0 ? "middle" : "end", samples.back());
+    }
+    const Growth growth = Between(samples[1], samples[2]);
+    // Each GetUserInfo loads the component once; a navigation's two wrappers share one
+    // load of the file. ReportInfo loads nothing.
+    const double loads = counts.userInfoCalls / 2 + counts.navigateCalls / 2 * 2;
+    const Growth component{loads * perLoad.privateBytes, loads * perLoad.handles};
+    const Growth library{growth.privateBytes - component.privateBytes, growth.handles - component.handles};
+    std::printf("  second half: %+.1f KiB private, %+.0f handles\n", growth.privateBytes / 1024, growth.handles);
+    std::printf("    of which the component's own loads (%.0f x the floor's growth): %+.1f KiB, %+.0f handles\n", loads,
+                component.privateBytes / 1024, component.handles);
+    std::printf("    left to mirel3th.dll: %+.1f KiB, %+.0f handles\n", library.privateBytes / 1024, library.handles);
+
+    SoakResult result{};
+    // A leak of a few dozen bytes per call shows as well over 256 KiB across a half; the
+    // margins allow for the noise of the per-load estimate.
+    const bool libraryFlat = library.privateBytes <= std::max(256.0 * 1024, component.privateBytes / 10) &&
+                             library.handles <= std::max(8.0, component.handles / 50);
+    const bool componentFlat = component.privateBytes <= 256.0 * 1024 && component.handles <= 8;
+    result.flat = !judgeGrowth || libraryFlat;
+    if (judgeGrowth) {
+        std::printf("  memory and handles of mirel3th.dll: %s\n", libraryFlat ? "flat" : "GROWING");
+        if (!componentFlat) {
+            std::printf("  NOTE: loading and unloading mirelcore.dll by itself leaks %.3f handles and %.2f KiB per load\n",
+                        perLoad.handles, perLoad.privateBytes / 1024);
+        }
+    }
+
+    const long reports = window.Received() - warmReports;
+    const long expectedReports = counts.reportCalls / 2 * 2;
+    result.reportsArrived = reports == expectedReports && window.Malformed() == 0;
+    std::printf("  reports the window received: %ld of %ld (%ld malformed)\n", reports, expectedReports,
+                window.Malformed());
+
+    result.addressesArrived = true;
+    if (urlLog.empty()) {
+        std::printf("  addresses the url handler received: not checked (MIREL_URL_LOG unset)\n");
+    } else {
+        const long expected = urlsBefore + 2 + counts.navigateCalls / 2 * 4;
+        const long lines = WaitForLines(urlLog, expected, 60000);
+        result.addressesArrived = lines == expected;
+        std::printf("  addresses the url handler received: %ld of %ld\n", lines - urlsBefore, expected - urlsBefore);
+    }
+
+    result.componentUnloaded = GetModuleHandleW(L"mirelcore.dll") == nullptr;
+    std::printf("  mirelcore.dll still loaded afterwards: %s\n", result.componentUnloaded ? "no" : "YES");
+    return result;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    bool smoke = false;
+    std::wstring folder = ProgramFolder();
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == L"--smoke") {
+            smoke = true;
+        } else if (arg == L"--dir" && i + 1 < argc) {
+            folder = argv[++i];
+            if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        } else {
+            std::fprintf(stderr, "usage: mirel3th_bench [--smoke] [--dir FOLDER]\n");
+            return 2;
+        }
+    }
+    const Counts& counts = smoke ? SmokeCounts : FullCounts;
+
+    int status = 0;
+    {
+        const LoadedLibrary dll(folder + L"mirel3th.dll");
+        const Mirel3th mirel(dll);
+        mirel.init(InitText);
+        MeasureUserInfo(mirel, folder + L"mirelcore.dll", counts);
+        const Growth perLoad = ComponentGrowthPerLoad(folder + L"mirelcore.dll", counts);
+        const SoakResult soak = Soak(mirel, counts, perLoad, !smoke);
+        if (!soak.flat || !soak.componentUnloaded || !soak.reportsArrived || !soak.addressesArrived) status = 1;
+    }
+    std::printf("%s\n", status == 0 ? "bench: ok" : "bench: FAILED (see above)");
+    return status;
+}

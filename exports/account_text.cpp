@@ -1,0 +1,59 @@
+#include "exports/account_text.h"
+
+#include <cstdio>
+
+#include "exports/text_units.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "json/writer.h"
+
+namespace mirel {
+namespace {
+
+const char16_t* OrEmpty(const char16_t* text) { return text != nullptr ? text : u""; }
+
+// The fields are read in the order seconds to years.
+EndTime ReadEndTime(TarnJson::Handle endTime) {
+    EndTime time;
+    time.second = endTime.Member(u"wSecond").AsNumber();
+    time.minute = endTime.Member(u"wMinute").AsNumber();
+    time.hour = endTime.Member(u"wHour").AsNumber();
+    time.day = endTime.Member(u"wDay").AsNumber();
+    time.month = endTime.Member(u"wMonth").AsNumber();
+    time.year = endTime.Member(u"wYear").AsNumber();
+    return time;
+}
+
+}  // namespace
+
+std::u16string FormatEndTime(const EndTime& time) {
+    // Six fields of at most 11 characters each, five separators and the NUL.
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", int{time.year},
+                  int{time.month}, int{time.day}, int{time.hour}, int{time.minute},
+                  int{time.second});
+    return FromAscii(buffer);
+}
+
+std::u16string PassportOfRecord(const char16_t* record) {
+    TarnJson::Document account;
+    account.Parse(record);  // a failed parse leaves no root: the lookup gives no text
+    return OrEmpty(account.Member(u"passport").AsText());
+}
+
+std::u16string UserInfoText(const char16_t* record) {
+    TarnJson::Document account;
+    account.Parse(record);  // a failed parse leaves no root: every lookup gives its default
+
+    const std::u16string endTime = FormatEndTime(ReadEndTime(account.Member(u"endtime")));
+
+    // AsText points into the account document; SetText copies it before the next
+    // lookup can add a member there.
+    TarnJson::Document result;
+    result.Member(u"passport").SetText(OrEmpty(account.Member(u"passport").AsText()));
+    result.Member(u"email").SetText(OrEmpty(account.Member(u"email").AsText()));
+    result.Member(u"endtime").SetText(endTime.c_str());
+    return result.ToText();
+}
+
+}  // namespace mirel

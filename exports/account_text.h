@@ -1,0 +1,30 @@
+// What the exports take from the member's account record, a JSON text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mirel {
+
+struct EndTime {
+    std::int32_t year = 0;
+    std::int32_t month = 0;
+    std::int32_t day = 0;
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    std::int32_t second = 0;
+};
+
+// "%04d-%02d-%02d %02d:%02d:%02d": widths are minimums, nothing is cut or checked
+// against a calendar, so odd values stay visible (year -5 is "-005").
+std::u16string FormatEndTime(const EndTime& time);
+
+// The record's "passport" text; empty when the record is not JSON, not an object, or
+// holds no passport text. A null record reads as empty.
+std::u16string PassportOfRecord(const char16_t* record);
+
+// The compact JSON text that GetUserInfo hands out: "email", "endtime" and
+// "passport", each a text, with defaults for whatever the record lacks.
+std::u16string UserInfoText(const char16_t* record);
+
+}  // namespace mirel

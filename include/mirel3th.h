@@ -1,0 +1,136 @@
+/*
+ * mirel3th.h - membership service access for add-on modules.
+ *
+ * mirel3th.dll is a 32-bit Windows DLL. It reaches the membership client through the
+ * client's component file mirelcore.dll, which must lie in the same folder as
+ * mirel3th.dll (or, failing that, be found by the system's DLL search order).
+ *
+ * Link with libmirel3th.dll.a (MinGW), or build an import library for your toolchain
+ * from mirel3th.def; or load the DLL with LoadLibraryW and look the functions up with
+ * GetProcAddress by their plain names ("Init", "ReportInfo", ...).
+ *
+ * Text: every text is a NUL-terminated UTF-16 string (wchar_t on Windows). Texts passed
+ * in stay the caller's; the library copies what it needs and keeps no pointer.
+ *
+ * Threads: the library starts no threads and takes no locks; each function runs on
+ * the caller's thread. Init writes the library's only state without synchronisation:
+ * never call Init while another call into the library is running on another thread.
+ *
+ * Current directory: every call that loads the membership component (NavigateUrl,
+ * NavigateMirelUrl, GetUserInfo) first makes the folder of mirel3th.dll the current
+ * directory of the whole process, and does not restore the previous one.
+ *
+ * Errors: nothing is logged or shown. Failures of the component, the platform or the
+ * data give empty texts, zeros or the results described below.
+ */
+#ifndef MIREL3TH_H
+#define MIREL3TH_H
+
+#include <stddef.h> /* wchar_t */
+
+/* The Windows base types, so that callers can include <oleauto.h> (SysFreeString)
+ * straight after this header. */
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+/* The calling convention of every function: the callee removes the arguments. */
+#if defined(_WIN32)
+#define MIREL3TH_CALL __stdcall
+#else
+#define MIREL3TH_CALL
+#endif
+
+/* Callers import; the library itself defines MIREL3TH_BUILDING. */
+#if defined(_WIN32) && !defined(MIREL3TH_BUILDING)
+#define MIREL3TH_API __declspec(dllimport)
+#else
+#define MIREL3TH_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * An OLE Automation string (BSTR): a UTF-16 text made with SysAllocStringLen, freed
+ * with SysFreeString (oleauto.h, oleaut32). Declared here so that this header needs
+ * no COM header; it is the same type as BSTR (wchar_t *).
+ */
+typedef wchar_t* MIREL3TH_BSTR;
+
+/*
+ * Init - set the two ids used by every later call.
+ *
+ * config: two decimal numbers joined by "&", for example L"1234&56". The number
+ * before the first "&" is the first id, the number after it the second; without an
+ * "&" the whole text is the second id and the first is 0. Each number is read as
+ * wcstol does in base 10 (leading white space, optional sign, digits up to the first
+ * non-digit, 0 when there is none) and held to the 32-bit range.
+ * NULL, an empty text, or any value below 0x10000 (never read as a pointer) sets both
+ * ids to 0. Until the first Init both ids are 0.
+ *
+ * The first id names the report window (see ReportInfo); both are passed to the
+ * membership component each time it is loaded. May be called any number of times;
+ * each call replaces both ids. Not to be called while another call is running.
+ */
+MIREL3TH_API void MIREL3TH_CALL Init(const wchar_t* config);
+
+/*
+ * ReportInfo - tell the report window about a user action.
+ *
+ * actionName, details: texts sent as "actionname=<actionName>&<details>", unchanged
+ * (an "&" or "=" inside either is passed on as is).
+ * If either is NULL or empty, nothing is sent. The report window is the top-level
+ * window whose class name is the first id followed by
+ * "\{6061D8CD-432E-49ae-B85B-A7AF956E374D}" and whose title is the first id followed
+ * by "\{61A9EBE0-223E-4e46-94D6-CF86EAF25903}"; without one, nothing is sent.
+ * The report is a WM_COPYDATA message (wParam 1, dwData 0, the text with its NUL),
+ * delivered synchronously; a window that does not answer within a few seconds is
+ * given up on. No result.
+ */
+MIREL3TH_API void MIREL3TH_CALL ReportInfo(const wchar_t* actionName, const wchar_t* details);
+
+/*
+ * NavigateUrl - open a web address with the member signed in.
+ *
+ * address: the web address. The library appends the member's passport and a fresh
+ * session id to its query, percent-encoded as UTF-8: "?passport=P&sid=S" when the
+ * address has no "?", "passport=P&sid=S" when its first "?" is its last character,
+ * "&passport=P&sid=S" otherwise. The rest of the address is kept as given. The
+ * result is opened with the shell's "open" verb (the user's browser).
+ * When the membership component is unavailable the values are empty, and the address
+ * is still opened.
+ *
+ * Returns 0 when address is NULL or empty (nothing is loaded or opened), else 1,
+ * whether or not the address could be opened.
+ */
+MIREL3TH_API int MIREL3TH_CALL NavigateUrl(const wchar_t* address);
+
+/*
+ * NavigateMirelUrl - as NavigateUrl, with the passport under the key "pp" instead of
+ * "passport".
+ */
+MIREL3TH_API int MIREL3TH_CALL NavigateMirelUrl(const wchar_t* address);
+
+/*
+ * GetUserInfo - the signed-in member's account facts as a JSON text.
+ *
+ * userInfo: where to store the new string. It must point to writable storage; NULL
+ * gives 0 and nothing is loaded. Whatever the slot held before is overwritten without
+ * being read or freed.
+ *
+ * Returns 1 when *userInfo now holds a new string, one line of compact JSON such as
+ *     {"email":"a@example.test","endtime":"2025-03-09 08:05:00","passport":"10001"}
+ * The caller owns it and frees it with SysFreeString. Missing values are "" and
+ * "0000-00-00 00:00:00".
+ * Returns 0, leaving *userInfo untouched, when the membership component is
+ * unavailable, it has no account record, or memory runs out.
+ */
+MIREL3TH_API int MIREL3TH_CALL GetUserInfo(MIREL3TH_BSTR* userInfo);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MIREL3TH_H */

@@ -1,0 +1,316 @@
+#include "json/reader.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace TarnJson {
+
+namespace {
+
+bool IsBlank(char16_t unit) {
+    return unit == u' ' || unit == u'\n' || unit == u'\r' || unit == u'\t';
+}
+
+bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+// One more array or object level for as long as its Parse runs.
+class NestingLevel {
+public:
+    explicit NestingLevel(Reader& reader) : reader_(reader) { ++reader_.depth; }
+    ~NestingLevel() { --reader_.depth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+    bool TooDeep() const { return reader_.depth > MaxNestingDepth; }
+
+private:
+    Reader& reader_;
+};
+
+/* Does the text at the offset spell `word`? The NUL after the text ends any match. */
+bool Matches(const Reader& reader, std::u16string_view word) {
+    return static_cast<size_t>(reader.remaining) >= word.size() &&
+           word.compare(0, word.size(), reader.text + reader.offset, word.size()) == 0;
+}
+
+/* Makes the element or member value that starts at the next unit and reads it.
+   nullptr when none starts there or its Parse failed. */
+std::unique_ptr<Value> ReadChild(Reader& reader, Value* container) {
+    std::unique_ptr<Value> child = CreateForNext(reader, container);
+    if (child && !child->Parse(reader)) child.reset();
+    return child;
+}
+
+}  // namespace
+
+// ---- Reader
+
+void Reader::SkipBlanks() {
+    while (!AtEnd() && IsBlank(text[offset])) Step(1);
+}
+
+void Reader::FailAt(int32_t index, ErrorCode code) {
+    int32_t line = 1;
+    int32_t column = 1;
+    for (int32_t i = 0; i < index; ++i) {
+        if (text[i] == u'\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    error.code = code;
+    error.line = line;
+    error.column = column;
+}
+
+char16_t Reader::ReadEscape(int32_t at) const {
+    if (at >= Length()) return 0;
+    switch (text[at]) {
+    case u'"': return u'"';
+    case u'/': return u'/';
+    case u'\\': return u'\\';
+    case u'b': return u'\b';
+    case u'f': return u'\f';
+    case u'n': return u'\n';
+    case u'r': return u'\r';
+    case u't': return u'\t';
+    case u'u': return ReadHex4(at + 1);
+    default: return 0;
+    }
+}
+
+char16_t Reader::ReadHex4(int32_t at) const {
+    unsigned value = 0;
+    for (int32_t i = at; i < at + 4 && i < Length(); ++i) {
+        const char16_t unit = text[i];
+        unsigned digit;
+        if (unit >= u'0' && unit <= u'9') digit = unit - u'0';
+        else if (unit >= u'a' && unit <= u'f') digit = unit - u'a' + 10u;
+        else if (unit >= u'A' && unit <= u'F') digit = unit - u'A' + 10u;
+        else return 0;
+        value = value * 16 + digit;
+    }
+    return static_cast<char16_t>(value);
+}
+
+// ---- reading operations
+
+/* Copies plain runs in one go; an escape adds one unit. A \u escape that the end of
+   the text cuts short counts as an unterminated string, not as a bad escape. */
+int ReadString(Reader& reader, Text& destination) {
+    reader.SkipBlanks();
+    if (reader.Current() != u'"') {
+        reader.Fail(ErrorExpectedString);
+        return 0;
+    }
+    reader.Step(1);
+    destination.clear();
+    const char16_t* text = reader.text;
+    const int32_t end = reader.Length();
+    int32_t i = reader.offset;
+    while (i < end && text[i] != u'"') {
+        if (text[i] != u'\\') {
+            const int32_t start = i;
+            while (i < end && text[i] != u'"' && text[i] != u'\\') ++i;
+            destination.append(text + start, static_cast<size_t>(i - start));
+            continue;
+        }
+        const int32_t letter = i + 1;
+        const char16_t unit = reader.ReadEscape(letter);
+        if (unit == 0) {
+            reader.FailAt(letter, ErrorInvalidEscape);
+            return 0;
+        }
+        destination.push_back(unit);
+        i = letter + (text[letter] == u'u' ? 5 : 1);
+    }
+    if (i >= end) {
+        reader.FailAt(end, ErrorUnterminatedString);
+        return 0;
+    }
+    reader.Step(i + 1 - reader.offset);
+    return 1;
+}
+
+int ReadNumber(Reader& reader, int32_t& result) {
+    result = 0;
+    const bool negative = reader.Current() == u'-';
+    if (negative) {
+        reader.Step(1);
+        if (reader.AtEnd()) {
+            reader.Fail(ErrorIncompleteNumber);
+            return 0;
+        }
+    }
+    // Unsigned arithmetic wraps modulo 2^32 by definition; there is no overflow test.
+    uint32_t value = 0;
+    int32_t digits = 0;
+    while (digits < reader.remaining && IsDigit(reader.text[reader.offset + digits])) {
+        value = value * 10u + static_cast<uint32_t>(reader.text[reader.offset + digits] - u'0');
+        ++digits;
+    }
+    if (digits == 0) return 0;
+    reader.Step(digits);
+    if (negative) value = 0u - value;
+    result = static_cast<int32_t>(value);
+    return 1;
+}
+
+std::unique_ptr<Value> CreateForNext(Reader& reader, Value* container) {
+    reader.SkipBlanks();
+    ValueType type = TypeNone;
+    switch (reader.Current()) {
+    case u'"': type = TypeString; break;
+    case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
+    case u'5': case u'6': case u'7': case u'8': case u'9': type = TypeLong; break;
+    case u'[': type = TypeArray; break;
+    case u't': case u'f': type = TypeBool; break;
+    case u'n': type = TypeNull; break;
+    case u'{': type = TypeObject; break;
+    default: break;
+    }
+    return CreateValue(type, container);
+}
+
+// ---- Parse of each value class
+
+int ValueNull::Parse(Reader& reader) {
+    if (!Matches(reader, u"null")) return 0;
+    reader.Step(4);
+    return 1;
+}
+
+int ValueBool::Parse(Reader& reader) {
+    if (Matches(reader, u"true")) {
+        reader.Step(4);
+        flag = 1;
+        return 1;
+    }
+    if (Matches(reader, u"false")) {
+        reader.Step(5);
+        flag = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int ValueString::Parse(Reader& reader) { return ReadString(reader, text); }
+
+int ValueLong::Parse(Reader& reader) { return ReadNumber(reader, number); }
+
+int ValueArray::Parse(Reader& reader) {
+    reader.SkipBlanks();
+    if (reader.Current() != u'[') {
+        reader.Fail(ErrorExpectedArray);
+        return 0;
+    }
+    const NestingLevel level(reader);
+    if (level.TooDeep()) {
+        reader.Fail(ErrorNestingTooDeep);
+        return 0;
+    }
+    reader.Step(1);
+    reader.SkipBlanks();
+    if (reader.Current() == u']') {
+        reader.Step(1);
+        return 1;
+    }
+    for (;;) {
+        std::unique_ptr<Value> element = ReadChild(reader, this);
+        if (reader.error.Recorded()) return 0;
+        if (!element) {
+            reader.Fail(ErrorExpectedValue);
+            return 0;
+        }
+        Append(std::move(element));
+        reader.SkipBlanks();
+        const char16_t next = reader.Current();
+        if (next == u']') {
+            reader.Step(1);
+            return 1;
+        }
+        if (next != u',') {
+            reader.Fail(ErrorExpectedSeparator);
+            return 0;
+        }
+        reader.Step(1);
+    }
+}
+
+int ValueObject::Parse(Reader& reader) {
+    reader.SkipBlanks();
+    if (reader.Current() != u'{') {
+        reader.Fail(ErrorExpectedObject);
+        return 0;
+    }
+    const NestingLevel level(reader);
+    if (level.TooDeep()) {
+        reader.Fail(ErrorNestingTooDeep);
+        return 0;
+    }
+    reader.Step(1);
+    reader.SkipBlanks();
+    if (reader.Current() == u'}') {
+        reader.Step(1);
+        return 1;
+    }
+    Text key;
+    for (;;) {
+        if (!ReadString(reader, key)) return 0;
+        reader.SkipBlanks();
+        if (reader.Current() != u':') {
+            reader.Fail(ErrorExpectedColon);
+            return 0;
+        }
+        reader.Step(1);
+        std::unique_ptr<Value> value = ReadChild(reader, this);
+        if (reader.error.Recorded()) return 0;
+        if (!value) {
+            reader.Fail(ErrorExpectedValue);
+            return 0;
+        }
+        SetMember(key, std::move(value));
+        reader.SkipBlanks();
+        const char16_t next = reader.Current();
+        if (next == u'}') {
+            reader.Step(1);
+            return 1;
+        }
+        if (next != u',') {
+            reader.Fail(ErrorExpectedSeparator);
+            return 0;
+        }
+        reader.Step(1);
+    }
+}
+
+// ---- Document
+
+/* Tries the root kinds in a fixed order, each from the first unit. A failed attempt
+   leaves its error in the document, so the last (object) attempt's error is the one
+   reported, except that a text nested too deep stops at once with that error: it would
+   otherwise hide behind "expected an object". */
+int Document::Parse(const char16_t* text) {
+    if (!text) text = u"";
+    const size_t length = std::char_traits<char16_t>::length(text);
+    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw std::length_error("TarnJson: text longer than 2^31 - 1 units");
+    SetRoot(nullptr);
+    error = Error();
+
+    static constexpr ValueType Attempts[] = {TypeBool, TypeLong, TypeString, TypeArray, TypeObject};
+    for (const ValueType kind : Attempts) {
+        Reader reader(text, static_cast<int32_t>(length));
+        SetRoot(CreateValue(kind, nullptr));
+        if (root->Parse(reader)) return 1;
+        error = reader.error;
+        SetRoot(nullptr);
+        if (error.code == ErrorNestingTooDeep) return 0;
+    }
+    return 0;
+}
+
+}  // namespace TarnJson

@@ -1,0 +1,74 @@
+// TarnJson reader: the state of one parse attempt and the operations that read
+// strings, numbers and the start of the next value. Document::Parse (value.h) drives it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "json/value.h"
+
+namespace TarnJson {
+
+// Codes stored in Error::code. 2 is not assigned.
+enum ErrorCode : int32_t {
+    ErrorNone = 0,                // no error
+    ErrorExpectedObject = 1,      // an object must start here with an opening brace
+    ErrorExpectedString = 3,      // a string value or member key must start here with a quotation mark
+    ErrorUnterminatedString = 4,  // the text ends inside a string
+    ErrorIncompleteNumber = 5,    // a minus sign is the last character of the text
+    ErrorExpectedColon = 6,       // a colon must follow a member key
+    ErrorExpectedSeparator = 7,   // a comma or the closer must follow an element or member
+    ErrorInvalidEscape = 8,       // a backslash escape is none of the accepted forms
+    ErrorExpectedValue = 9,       // a value must start here and none could be read
+    ErrorExpectedArray = 10,      // an array must start here with an opening bracket
+    ErrorNestingTooDeep = 11,     // this bracket or brace opens more than MaxNestingDepth levels
+};
+
+// Deepest nesting of arrays and objects that a text may have. Reading, writing and
+// destroying recurse once per level, at most about 200 bytes of stack per level in an
+// unoptimised 32-bit build, so a full-depth text needs about 100 KiB of a 1 MiB stack.
+constexpr int32_t MaxNestingDepth = 512;
+
+// One parse attempt over a NUL-terminated text that the reader does not own.
+struct Reader {
+    // text[length] must be the NUL that ends the text.
+    Reader(const char16_t* units, int32_t length) : text(units), remaining(length) {}
+
+    const char16_t* text;
+    int32_t offset = 0;     // index of the current unit
+    int32_t remaining;      // units from offset to the end; offset + remaining = length
+    Error error;            // the first failure of this attempt
+    int32_t depth = 0;      // arrays and objects open around offset
+
+    bool AtEnd() const { return remaining == 0; }
+    int32_t Length() const { return offset + remaining; }
+    // The unit at the offset; 0 at the end of the text.
+    char16_t Current() const { return AtEnd() ? u'\0' : text[offset]; }
+    void Step(int32_t count) {
+        offset += count;
+        remaining -= count;
+    }
+    void SkipBlanks();
+
+    void Fail(ErrorCode code) { FailAt(offset, code); }
+    // Records code at the line and column of the unit at index (just past the last
+    // unit when index is the length).
+    void FailAt(int32_t index, ErrorCode code);
+
+    // The unit that the escape letter at `at` stands for; 0 when it is invalid.
+    char16_t ReadEscape(int32_t at) const;
+    // Up to four hexadecimal digits from `at`: 0 when one is not a digit; at the end
+    // of the text, the value of the digits read so far.
+    char16_t ReadHex4(int32_t at) const;
+};
+
+// Reads a quoted string (after blanks) into destination: 1, or 0 with the error recorded.
+int ReadString(Reader& reader, Text& destination);
+// Reads an optional minus sign and decimal digits at the offset, modulo 2^32. 0 without
+// a recorded error when there is no digit; ErrorIncompleteNumber for a final minus sign.
+int ReadNumber(Reader& reader, int32_t& result);
+// Skips blanks and makes an empty value of the kind that the next unit starts, or
+// gives nullptr when no value starts there.
+std::unique_ptr<Value> CreateForNext(Reader& reader, Value* container);
+
+}  // namespace TarnJson

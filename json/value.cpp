@@ -1,0 +1,183 @@
+#include "json/value.h"
+
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+namespace TarnJson {
+
+namespace {
+
+// Keys take part in comparisons, and are stored, only up to their first NUL unit.
+std::u16string_view KeyPart(std::u16string_view key) {
+    return key.substr(0, key.find(u'\0'));
+}
+
+}  // namespace
+
+Value::Value(ValueType kind, Value* container) : Handle(container, this), type(kind) {}
+
+std::unique_ptr<Value> CreateValue(ValueType type, Value* container) {
+    switch (type) {
+    case TypeNull: return std::make_unique<ValueNull>(container);
+    case TypeObject: return std::make_unique<ValueObject>(container);
+    case TypeBool: return std::make_unique<ValueBool>(container);
+    case TypeString: return std::make_unique<ValueString>(container);
+    case TypeLong: return std::make_unique<ValueLong>(container);
+    case TypeArray: return std::make_unique<ValueArray>(container);
+    default: return nullptr;
+    }
+}
+
+// ---- ValueArray
+
+ValueArray::~ValueArray() {
+    for (int32_t i = 0; i < count; ++i) {
+        Value* element = elements[i];
+        elements[i] = nullptr;
+        delete element;
+    }
+    std::free(elements);
+}
+
+const Value& ValueArray::At(int32_t index) const {
+    if (index < 0 || index >= count)
+        throw std::invalid_argument("TarnJson: array index out of range");
+    return *elements[index];
+}
+
+Value& ValueArray::At(int32_t index) {
+    return const_cast<Value&>(static_cast<const ValueArray&>(*this).At(index));
+}
+
+/* Grows by GrowthStep slots at a time. realloc keeps the 5, 10, 15 ... capacities
+   while letting large arrays grow in place instead of being copied each time. */
+Value& ValueArray::Append(std::unique_ptr<Value> value) {
+    value->position = ValuePosition{count, nullptr};
+    value->parent = this;
+    if (count == capacity) {
+        const int32_t grown = capacity + GrowthStep;
+        void* storage = std::realloc(elements, sizeof(Value*) * static_cast<size_t>(grown));
+        if (!storage) throw std::bad_alloc();
+        elements = static_cast<Value**>(storage);
+        capacity = grown;
+    }
+    elements[count] = value.release();
+    return *elements[count++];
+}
+
+Value* ValueArray::ConvertElement(Value& value, ValueType kind) {
+    if (value.type == kind) return &value;
+    for (int32_t i = 0; i < count; ++i) {
+        if (elements[i] != &value) continue;
+        std::unique_ptr<Value> replacement = CreateValue(kind, this);
+        if (!replacement) return nullptr;
+        replacement->position = ValuePosition{i, nullptr};
+        std::unique_ptr<Value> old(elements[i]);
+        elements[i] = replacement.release();
+        return elements[i];
+    }
+    return nullptr;
+}
+
+bool ValueArray::HasNested() const {
+    for (int32_t i = 0; i < count; ++i) {
+        const ValueType kind = elements[i]->type;
+        if (kind == TypeArray || kind == TypeObject) return true;
+    }
+    return false;
+}
+
+// ---- ValueObject
+
+ValueObject::~ValueObject() {
+    // Key order; reset clears the entry before it destroys the value.
+    for (MemberEntry& entry : members) entry.second.reset();
+}
+
+const MemberEntry* ValueObject::Find(std::u16string_view key) const {
+    const auto found = members.find(KeyPart(key));
+    return found == members.end() ? nullptr : &*found;
+}
+
+Value& ValueObject::SetMember(std::u16string_view key, std::unique_ptr<Value> value) {
+    key = KeyPart(key);
+    value->parent = this;
+    auto place = members.lower_bound(key);
+    if (place == members.end() || place->first != key)
+        place = members.emplace_hint(place, Text(key), nullptr);
+    value->position = ValuePosition{0, &*place};
+    place->second = std::move(value);  // stores the new value, then destroys the earlier one
+    return *place->second;
+}
+
+Value* ValueObject::ConvertMember(Value& value, ValueType kind) {
+    if (value.type == kind) return &value;
+    for (MemberEntry& entry : members) {
+        if (entry.second.get() != &value) continue;
+        std::unique_ptr<Value> replacement = CreateValue(kind, this);
+        if (!replacement) return nullptr;
+        replacement->position = ValuePosition{0, &entry};
+        entry.second = std::move(replacement);
+        return entry.second.get();
+    }
+    return nullptr;
+}
+
+Handle ValueObject::MemberHandle(std::u16string_view key) {
+    if (const MemberEntry* entry = Find(key)) return Handle(this, entry->second.get());
+    return Handle(this, &SetMember(key, std::make_unique<ValueNull>(this)));
+}
+
+// ---- Handle
+
+/* Puts a new value of `kind` where the target stands in its container; the target
+   is destroyed unless it already has that kind. */
+Value* Handle::ReplaceInParent(ValueType kind) {
+    switch (parent->Type()) {
+    case TypeObject: return static_cast<ValueObject*>(parent)->ConvertMember(*target, kind);
+    case TypeArray: return static_cast<ValueArray*>(parent)->ConvertElement(*target, kind);
+    default: return nullptr;
+    }
+}
+
+Handle Handle::Member(const char16_t* key) {
+    if (!target || !key) return EmptyHandle();
+    if (target->Type() != TypeObject) {
+        if (!parent) return EmptyHandle();
+        target = ReplaceInParent(TypeObject);
+        if (!target) return EmptyHandle();
+    }
+    return static_cast<ValueObject*>(target)->MemberHandle(key);
+}
+
+const char16_t* Handle::AsText() const {
+    if (!target || target->Type() != TypeString) return nullptr;
+    return static_cast<const ValueString*>(target)->text.c_str();
+}
+
+int32_t Handle::AsNumber() const {
+    if (!target || target->Type() != TypeLong) return 0;
+    return static_cast<const ValueLong*>(target)->number;
+}
+
+void Handle::SetText(const char16_t* text) {
+    if (!parent || !target) return;
+    target = ReplaceInParent(TypeString);
+    if (target) static_cast<ValueString*>(target)->text = text ? text : u"";
+}
+
+// ---- Document
+
+void Document::SetRoot(std::unique_ptr<Value> value) {
+    root = std::move(value);
+    target = root.get();
+}
+
+Handle Document::Member(const char16_t* key) {
+    if (!key) return EmptyHandle();
+    if (!root) SetRoot(std::make_unique<ValueObject>(nullptr));
+    return Handle::Member(key);
+}
+
+}  // namespace TarnJson

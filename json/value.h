@@ -1,0 +1,250 @@
+// TarnJson value model: the typed value tree, the document that owns it, and the
+// handles through which callers look members up, read them and store texts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace TarnJson {
+
+using Text = std::u16string;
+
+// Type tags. 6 belongs to no class; no value ever carries 0 or 6.
+enum ValueType : int32_t {
+    TypeNone = 0,  // asking for this kind yields no value at all
+    TypeNull = 1,
+    TypeObject = 2,
+    TypeBool = 3,
+    TypeString = 4,
+    TypeLong = 5,
+    TypeArray = 7,
+};
+
+// Where and why a parse failed. code is an ErrorCode (reader.h); line and column are
+// 1-based, counted in UTF-16 units, and stay -1 until a failure is recorded.
+struct Error {
+    int32_t code = 0;
+    int32_t line = -1;
+    int32_t column = -1;
+
+    bool Recorded() const { return column != -1; }
+};
+
+class Value;
+class ValueObject;
+struct Reader;
+
+// One member of an object: its own copy of the key and the value it owns.
+using MemberEntry = std::pair<const Text, std::unique_ptr<Value>>;
+
+// Designates one value inside a tree without owning anything. Valid only while its
+// target lives: a conversion made through another copy, or the destruction of the
+// document, leaves it dangling.
+class Handle {
+public:
+    Handle() = default;
+    Handle(Value* container, Value* value) : parent(container), target(value) {}
+    Handle(const Handle&) = default;
+    Handle& operator=(const Handle&) = default;
+    virtual ~Handle() = default;
+
+    Value* Parent() const { return parent; }
+    Value* Target() const { return target; }
+
+    // The member `key` of the designated object. Lookups change the document: a
+    // missing key is silently added with a null value, and a designated value that is
+    // not an object (a string, number, truth value, null or array held by an object
+    // or array) is replaced by an empty object first, destroying it; this handle then
+    // designates that object. Gives the empty handle when there is nothing to look in
+    // (no target, a non-object without a parent, or a null key).
+    Handle Member(const char16_t* key);
+
+    // The target's text, or nullptr unless it is a string. Valid while the string lives
+    // and is not changed; copy it to keep it.
+    const char16_t* AsText() const;
+    // The target's number, or 0 unless it is a number; no conversion between kinds.
+    int32_t AsNumber() const;
+    // Replaces the target in its container by a string holding a copy of `text`
+    // (nullptr stores the empty text); a string target is reused. Does nothing
+    // without a parent or a target.
+    void SetText(const char16_t* text);
+
+protected:
+    Value* parent = nullptr;  // the array or object holding target; none for a root
+    Value* target = nullptr;
+
+private:
+    Value* ReplaceInParent(ValueType kind);
+};
+
+// The handle that designates nothing.
+inline Handle EmptyHandle() { return Handle(); }
+
+// Where a value sits in its container: an array element's index, or an object
+// member's entry. All zero for a value without a container.
+struct ValuePosition {
+    int32_t index = 0;
+    const MemberEntry* entry = nullptr;
+};
+
+// The abstract base of every value. A value is its own handle: target is itself.
+class Value : public Handle {
+public:
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+    ~Value() override = default;
+
+    // Reads this value at the reader's offset (reader.cpp): 1 when read, else 0.
+    virtual int Parse(Reader& reader) = 0;
+    // Appends this value's JSON text to out (writer.cpp); always true.
+    virtual bool Write(Text& out, int styled, int indent, int step) const = 0;
+
+    ValueType Type() const { return type; }
+    const ValuePosition& Position() const { return position; }
+
+    // A lookup or SetText through a value's own handle part could destroy the value
+    // while it runs; copy it into a Handle first.
+    Handle Member(const char16_t* key) = delete;
+    void SetText(const char16_t* text) = delete;
+
+protected:
+    Value(ValueType kind, Value* container);
+
+private:
+    friend class ValueArray;
+    friend class ValueObject;
+
+    const ValueType type;
+    ValuePosition position;
+};
+
+class ValueNull : public Value {
+public:
+    explicit ValueNull(Value* container) : Value(TypeNull, container) {}
+    int Parse(Reader& reader) override;
+    bool Write(Text& out, int styled, int indent, int step) const override;
+};
+
+class ValueBool : public Value {
+public:
+    explicit ValueBool(Value* container) : Value(TypeBool, container) {}
+    int Parse(Reader& reader) override;
+    bool Write(Text& out, int styled, int indent, int step) const override;
+
+    int32_t Flag() const { return flag; }
+    void SetFlag(bool value) { flag = value ? 1 : 0; }
+
+private:
+    int32_t flag = 0;  // 1 or 0, nothing else
+};
+
+class ValueString : public Value {
+public:
+    explicit ValueString(Value* container) : Value(TypeString, container) {}
+    int Parse(Reader& reader) override;
+    bool Write(Text& out, int styled, int indent, int step) const override;
+
+    Text text;
+};
+
+class ValueLong : public Value {
+public:
+    explicit ValueLong(Value* container) : Value(TypeLong, container) {}
+    int Parse(Reader& reader) override;
+    bool Write(Text& out, int styled, int indent, int step) const override;
+
+    int32_t number = 0;
+};
+
+// Elements in the order appended. The storage grows by a fixed step of five slots.
+class ValueArray : public Value {
+public:
+    static constexpr int32_t GrowthStep = 5;
+
+    explicit ValueArray(Value* container) : Value(TypeArray, container) {}
+    ~ValueArray() override;
+    int Parse(Reader& reader) override;
+    bool Write(Text& out, int styled, int indent, int step) const override;
+
+    int32_t Count() const { return count; }
+    int32_t Capacity() const { return capacity; }
+    // Throws std::invalid_argument for an index outside 0 to Count() - 1.
+    Value& At(int32_t index);
+    const Value& At(int32_t index) const;
+    // Takes ownership and gives the value the next index. Throws std::bad_alloc when
+    // the storage cannot grow; the value is then destroyed, not stored.
+    Value& Append(std::unique_ptr<Value> value);
+    // Replaces the element that is this very value by a new value of `kind`,
+    // destroying it. Gives the value now in that slot (the value itself when it has
+    // that kind already), or nullptr when it is no element here or `kind` has no class.
+    Value* ConvertElement(Value& value, ValueType kind);
+    // True when an element is an array or an object.
+    bool HasNested() const;
+
+private:
+    Value** elements = nullptr;  // owned, malloc-style so growing can stay in place
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+// Members in ascending key order, comparing keys unit by unit as unsigned 16-bit
+// numbers (ordinal, case-sensitive). A key counts only up to its first NUL unit.
+class ValueObject : public Value {
+public:
+    using Members = std::map<Text, std::unique_ptr<Value>, std::less<>>;
+
+    explicit ValueObject(Value* container) : Value(TypeObject, container) {}
+    ~ValueObject() override;
+    int Parse(Reader& reader) override;
+    bool Write(Text& out, int styled, int indent, int step) const override;
+
+    const Members& Entries() const { return members; }
+    const MemberEntry* Find(std::u16string_view key) const;
+    // Stores value under key. An earlier value under that key is destroyed; the entry
+    // keeps its place.
+    Value& SetMember(std::u16string_view key, std::unique_ptr<Value> value);
+    // Like ValueArray::ConvertElement, for the member that holds this very value.
+    Value* ConvertMember(Value& value, ValueType kind);
+    // The handle to the member `key`, which is added with a null value when missing.
+    Handle MemberHandle(std::u16string_view key);
+
+private:
+    Members members;
+};
+
+// A new value of the class for `type`, with position 0, or nullptr for a tag without
+// a class (0, 6, or anything outside 1 to 7).
+std::unique_ptr<Value> CreateValue(ValueType type, Value* container);
+
+// One whole JSON text: owns its root value (target), none while empty.
+class Document : public Handle {
+public:
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document() override = default;
+
+    // Reads a NUL-terminated text (nullptr reads as the empty text) and gives 1 when a
+    // root value was read, 0 when none was; on 0, error says why and where. An earlier
+    // root is destroyed first. The text is not kept.
+    int Parse(const char16_t* text);
+    // The document in the compact layout; the empty text when there is no root.
+    Text ToText() const;
+    // The root object's member `key`. A missing key is silently added with a null
+    // value, and an empty document first gets an empty object as its root. A root that
+    // is not an object is left alone and gives the empty handle.
+    Handle Member(const char16_t* key);
+
+    Error error;
+
+private:
+    void SetRoot(std::unique_ptr<Value> value);
+
+    std::unique_ptr<Value> root;  // always the same value as target
+};
+
+}  // namespace TarnJson

@@ -1,0 +1,49 @@
+// Any bytes, read as little-endian UTF-16 units, either parse into a document or give an
+// error record; a parsed document written and parsed again must write the same text,
+// and its styled form must read back to the same document.
+#include <cstddef>
+#include <cstdint>
+
+#include "json/reader.h"
+#include "json/value.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+TarnJson::Text UnitsOf(const uint8_t* data, size_t size) {
+    TarnJson::Text text(size / 2, u'\0');  // an odd last byte is dropped
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    return text;  // c_str() adds the NUL; an earlier NUL ends the text, as for any caller
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const TarnJson::Text text = UnitsOf(data, size);
+    TarnJson::Document first;
+    const int parsed = first.Parse(text.c_str());
+    if (!parsed) {
+        Require(first.Target() == nullptr);
+        Require(first.error.code > TarnJson::ErrorNone && first.error.code <= TarnJson::ErrorNestingTooDeep);
+        Require(first.error.line >= 1 && first.error.column >= 1);
+        Require(first.ToText().empty());
+        return 0;
+    }
+    const TarnJson::Text written = first.ToText();
+    Require(!written.empty());
+
+    TarnJson::Document second;
+    Require(second.Parse(written.c_str()) == 1);
+    Require(second.ToText() == written);
+
+    TarnJson::Text styled;
+    Require(first.Target()->Write(styled, 1, 0, 4));
+    TarnJson::Document third;
+    Require(third.Parse(styled.c_str()) == 1);
+    Require(third.ToText() == written);
+    return 0;
+}

@@ -1,0 +1,252 @@
+// The parser: whole texts through Document::Parse, single attempts through the value
+// classes, and the string and number readers.
+#include "json/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "json/value.h"
+
+namespace TarnJson {
+namespace {
+
+struct DocumentCase {
+    const char16_t* text;     // nullptr: no text at all
+    int result;
+    ValueType root;           // TypeNone: no root
+    const char16_t* written;  // the root in the compact layout
+    int32_t code;
+    int32_t line;
+    int32_t column;
+};
+
+std::ostream& operator<<(std::ostream& os, const DocumentCase& c) {
+    return os << ::testing::PrintToString(c.text ? Text(c.text) : Text(u"(none)"));
+}
+
+class DocumentParse : public ::testing::TestWithParam<DocumentCase> {};
+
+TEST_P(DocumentParse, GivesTheResultRootAndErrorRecord) {
+    const DocumentCase& c = GetParam();
+    Document document;
+    EXPECT_EQ(document.Parse(c.text), c.result);
+    if (c.root == TypeNone) {
+        EXPECT_EQ(document.Target(), nullptr);
+    } else {
+        ASSERT_NE(document.Target(), nullptr);
+        EXPECT_EQ(document.Target()->Type(), c.root);
+        EXPECT_EQ(document.Target()->Parent(), nullptr);
+    }
+    EXPECT_EQ(document.ToText(), c.written);
+    EXPECT_EQ(document.error.code, c.code);
+    EXPECT_EQ(document.error.line, c.line);
+    EXPECT_EQ(document.error.column, c.column);
+}
+
+// After a failure the error is the object attempt's, so a text that does not start with
+// a brace reports 1 at its first non-blank unit; after a success it is what the last
+// failed attempt left (10 for an object root, 3 for an array root, none otherwise).
+const DocumentCase DocumentCases[] = {
+    {nullptr, 0, TypeNone, u"", 1, 1, 1},
+    {u"", 0, TypeNone, u"", 1, 1, 1},
+    {u"   ", 0, TypeNone, u"", 1, 1, 4},
+    {u"null", 0, TypeNone, u"", 1, 1, 1},
+    {u"true", 1, TypeBool, u"true", 0, -1, -1},
+    {u"falsehood", 1, TypeBool, u"false", 0, -1, -1},
+    {u" true", 0, TypeNone, u"", 1, 1, 2},
+    {u"123abc", 1, TypeLong, u"123", 0, -1, -1},
+    {u"1.5", 1, TypeLong, u"1", 0, -1, -1},
+    {u"007", 1, TypeLong, u"7", 0, -1, -1},
+    {u"2147483648", 1, TypeLong, u"-2147483648", 0, -1, -1},
+    {u"4294967296", 1, TypeLong, u"0", 0, -1, -1},
+    {u"-", 0, TypeNone, u"", 1, 1, 1},
+    {u"-x", 0, TypeNone, u"", 1, 1, 1},
+    {u"\"a\\u0041b\"", 1, TypeString, u"\"aAb\"", 0, -1, -1},
+    {u"\"\\u0000\"", 0, TypeNone, u"", 1, 1, 1},
+    {u"[]", 1, TypeArray, u"[]", 3, 1, 1},
+    {u"{}", 1, TypeObject, u"{}", 10, 1, 1},
+    {u"[ ]", 1, TypeArray, u"[]", 3, 1, 1},
+    {u"[1,2,]", 0, TypeNone, u"", 1, 1, 1},
+    {u"[1 2]", 0, TypeNone, u"", 1, 1, 1},
+    {u"[truex]", 0, TypeNone, u"", 1, 1, 1},
+    {u"{\"a\":1,}", 0, TypeNone, u"", 3, 1, 8},
+    {u"{\"a\" 1}", 0, TypeNone, u"", 6, 1, 6},
+    {u"{\"a\":1 \"b\":2}", 0, TypeNone, u"", 7, 1, 8},
+    {u"{\"a\":tru}", 0, TypeNone, u"", 9, 1, 6},
+    {u"{a:1}", 0, TypeNone, u"", 3, 1, 2},
+    {u"{\"a\":1,\"a\":2}", 1, TypeObject, u"{\"a\":2}", 10, 1, 1},
+    {u"{\"b\":1,\"a\":2}", 1, TypeObject, u"{\"a\":2,\"b\":1}", 10, 1, 1},
+    {u"{\"\":1}", 1, TypeObject, u"{\"\":1}", 10, 1, 1},
+    {u"{\"a\":\"x\\q\"}", 0, TypeNone, u"", 8, 1, 9},
+    {u"{\"a\":\"\\u004\"}", 0, TypeNone, u"", 8, 1, 8},
+    {u"{\"a\":\"\\uD83D\"}", 1, TypeObject, u"{\"a\":\"\xD83D\"}", 10, 1, 1},
+    {u"{\"a\":-}", 0, TypeNone, u"", 9, 1, 7},
+    {u"{\"a\":-", 0, TypeNone, u"", 5, 1, 7},
+    {u"{\"a\":\"\\u41", 0, TypeNone, u"", 4, 1, 11},
+    {u"{\"a\":\"x\\", 0, TypeNone, u"", 8, 1, 9},
+    {u"{", 0, TypeNone, u"", 3, 1, 2},
+    {u"[", 0, TypeNone, u"", 1, 1, 1},
+    {u"{\"a\":", 0, TypeNone, u"", 9, 1, 6},
+    {u"{\"a\":1", 0, TypeNone, u"", 7, 1, 7},
+    {u" {\"a\":null}", 1, TypeObject, u"{\"a\":null}", 10, 1, 2},
+    {u"{\"a\":[1,2]} trailing", 1, TypeObject, u"{\"a\":[1,2]}", 10, 1, 1},
+    // Lines and columns: a line feed starts a line; a carriage return or a tab is one column.
+    {u"{\n  \"a\": x\n}", 0, TypeNone, u"", 9, 2, 8},
+    {u"{\r\n\t\"a\" 1}", 0, TypeNone, u"", 6, 2, 6},
+    {u"{\"a\":1,\n\n\"b\"}", 0, TypeNone, u"", 6, 3, 4},
+    // Raw controls inside a string are part of its text.
+    {u"\"a\tb\nc\"", 1, TypeString, u"\"a\\tb\\nc\"", 0, -1, -1},
+    {u"{\"a\":\"x\ny\"}", 1, TypeObject, u"{\"a\":\"x\\ny\"}", 10, 1, 1},
+    {u"\t\r\n [ 1 , [ ] , { } , \"s\" , null , false ]", 1, TypeArray,
+     u"[1,[],{},\"s\",null,false]", 3, 2, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, DocumentParse, ::testing::ValuesIn(DocumentCases));
+
+TEST(DocumentParse, ReplacesAnEarlierRootAndClearsTheEarlierError) {
+    Document document;
+    ASSERT_EQ(document.Parse(u"{\"a\":"), 0);
+    EXPECT_EQ(document.Parse(u"12"), 1);
+    EXPECT_EQ(document.error.code, ErrorNone);
+    EXPECT_EQ(document.ToText(), u"12");
+    EXPECT_EQ(document.Parse(u"[5]"), 1);
+    EXPECT_EQ(document.ToText(), u"[5]");
+}
+
+TEST(DocumentParse, DoesNotKeepThePointerToTheText) {
+    Document document;
+    {
+        Text text = u"{\"k\":\"value\"}";
+        ASSERT_EQ(document.Parse(text.c_str()), 1);
+        text.assign(text.size(), u'#');
+    }
+    EXPECT_EQ(document.ToText(), u"{\"k\":\"value\"}");
+}
+
+// One attempt: a value of one class reads the text from its first unit.
+struct AttemptCase {
+    ValueType kind;
+    const char16_t* text;
+    int result;
+    int32_t offset;  // where reading stopped
+    int32_t code;
+    int32_t line;
+    int32_t column;
+};
+
+std::ostream& operator<<(std::ostream& os, const AttemptCase& c) {
+    return os << "kind " << c.kind << " " << ::testing::PrintToString(Text(c.text));
+}
+
+class SingleAttempt : public ::testing::TestWithParam<AttemptCase> {};
+
+TEST_P(SingleAttempt, RecordsItsOwnError) {
+    const AttemptCase& c = GetParam();
+    const Text text = c.text;
+    Reader reader(text.c_str(), static_cast<int32_t>(text.size()));
+    const std::unique_ptr<Value> value = CreateValue(c.kind, nullptr);
+    EXPECT_EQ(value->Parse(reader), c.result);
+    EXPECT_EQ(reader.offset, c.offset);
+    EXPECT_EQ(reader.offset + reader.remaining, static_cast<int32_t>(text.size()));
+    EXPECT_EQ(reader.error.code, c.code);
+    EXPECT_EQ(reader.error.line, c.line);
+    EXPECT_EQ(reader.error.column, c.column);
+}
+
+const AttemptCase AttemptCases[] = {
+    // What the attempts behind the masked root errors recorded.
+    {TypeString, u"\"\\u0000\"", 0, 1, 8, 1, 3},
+    {TypeArray, u"[1,2,]", 0, 5, 9, 1, 6},
+    {TypeArray, u"[1 2]", 0, 3, 7, 1, 4},
+    {TypeArray, u"[truex]", 0, 5, 7, 1, 6},
+    {TypeLong, u"-", 0, 1, 5, 1, 2},
+    {TypeArray, u"{}", 0, 0, 10, 1, 1},
+    {TypeObject, u"[]", 0, 0, 1, 1, 1},
+    {TypeArray, u"[\n1,\n", 0, 5, 9, 3, 1},
+    {TypeString, u"\"abc", 0, 1, 4, 1, 5},
+    {TypeString, u"", 0, 0, 3, 1, 1},
+    // Failures that record nothing, so that a container records its own code.
+    {TypeLong, u"-x", 0, 1, 0, -1, -1},
+    {TypeLong, u"+1", 0, 0, 0, -1, -1},
+    {TypeBool, u" true", 0, 0, 0, -1, -1},
+    {TypeBool, u"True", 0, 0, 0, -1, -1},
+    {TypeBool, u"fals", 0, 0, 0, -1, -1},
+    {TypeNull, u"nul", 0, 0, 0, -1, -1},
+    // Words do not look at what follows them; strings, arrays and objects skip blanks first.
+    {TypeNull, u"nullx", 1, 4, 0, -1, -1},
+    {TypeBool, u"false,", 1, 5, 0, -1, -1},
+    {TypeString, u" \r\n\t\"s\" ", 1, 7, 0, -1, -1},
+    {TypeArray, u"  [ ]x", 1, 5, 0, -1, -1},
+    {TypeObject, u"\n{ }", 1, 4, 0, -1, -1},
+    {TypeArray, u"[]", 1, 2, 0, -1, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SingleAttempt, ::testing::ValuesIn(AttemptCases));
+
+TEST(ReadNumber, ReadsDigitsModuloTwoToThe32) {
+    const struct {
+        const char16_t* text;
+        int result;
+        int32_t number;
+        int32_t offset;
+    } cases[] = {
+        {u"007", 1, 7, 3},
+        {u"-0", 1, 0, 2},
+        {u"2147483647", 1, 2147483647, 10},
+        {u"2147483648", 1, std::numeric_limits<int32_t>::min(), 10},
+        {u"4294967295", 1, -1, 10},
+        {u"4294967296", 1, 0, 10},
+        {u"-2147483648", 1, std::numeric_limits<int32_t>::min(), 11},
+        {u"99999999999999999999", 1, 1661992959, 20},
+        {u"1.5", 1, 1, 1},
+        {u"12e3", 1, 12, 2},
+        {u"-x", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const Text text = c.text;
+        Reader reader(text.c_str(), static_cast<int32_t>(text.size()));
+        int32_t number = 99;
+        EXPECT_EQ(ReadNumber(reader, number), c.result) << ::testing::PrintToString(text);
+        EXPECT_EQ(number, c.number) << ::testing::PrintToString(text);
+        EXPECT_EQ(reader.offset, c.offset) << ::testing::PrintToString(text);
+        EXPECT_FALSE(reader.error.Recorded());
+    }
+}
+
+TEST(ReadString, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
+    const struct {
+        const char16_t* text;
+        int result;
+        Text read;
+        int32_t column;  // of the failure; -1 on success
+    } cases[] = {
+        {u"\"\\\"\\/\\\\\\b\\f\\n\\r\\t\"", 1, u"\"/\\\b\f\n\r\t", -1},
+        {u"\"\\u00e9\\u00E9\\uABCD\\uabcd\"", 1, u"\xE9\xE9\xABCD\xABCD", -1},
+        {u"\"\\uD83D\\uDE00 \\uDE00\"", 1, u"\xD83D\xDE00 \xDE00", -1},
+        {u"\"\\x\"", 0, {}, 3},
+        {u"\"ab\\U0041\"", 0, {}, 5},
+        {u"\"\\u12G4\"", 0, {}, 3},
+        {u"\"\\u0000\"", 0, {}, 3},
+        {u"\"\\u", 0, {}, 3},
+    };
+    for (const auto& c : cases) {
+        const Text text = c.text;
+        Reader reader(text.c_str(), static_cast<int32_t>(text.size()));
+        Text read = u"earlier";
+        ASSERT_EQ(ReadString(reader, read), c.result) << ::testing::PrintToString(text);
+        if (c.result) {
+            EXPECT_EQ(read, c.read);
+            EXPECT_EQ(reader.offset, static_cast<int32_t>(text.size()));
+        } else {
+            EXPECT_EQ(reader.error.code, ErrorInvalidEscape);
+            EXPECT_EQ(reader.error.column, c.column) << ::testing::PrintToString(text);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace TarnJson

@@ -1,0 +1,118 @@
+#include "exports/account_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/text/case_name.h"
+
+namespace mirel {
+namespace {
+
+struct EndTimeCase {
+    const char* name;
+    EndTime time;
+    std::u16string text;
+};
+
+class FormatEndTimeTest : public testing::TestWithParam<EndTimeCase> {};
+
+TEST_P(FormatEndTimeTest, PadsButNeverCuts) {
+    const EndTimeCase& c = GetParam();
+    EXPECT_EQ(FormatEndTime(c.time), c.text);
+}
+
+const EndTimeCase EndTimeCases[] = {
+    {"Zero", {}, u"0000-00-00 00:00:00"},
+    {"Ordinary", {2025, 3, 9, 8, 5, 0}, u"2025-03-09 08:05:00"},
+    {"FiveDigitYear", {12345, 12, 31, 23, 59, 59}, u"12345-12-31 23:59:59"},
+    {"NegativeYearPadsAfterSign", {-5, 1, 1, 0, 0, 0}, u"-005-01-01 00:00:00"},
+    {"NegativeMonth", {2025, -1, 9, 8, 5, 0}, u"2025--1-09 08:05:00"},
+    {"NoCalendarCheck", {2025, 13, 32, 24, 60, 61}, u"2025-13-32 24:60:61"},
+    {"Limits", {-2147483647 - 1, 2147483647, 0, 0, 0, -2147483647 - 1},
+     u"-2147483648-2147483647-00 00:00:-2147483648"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, FormatEndTimeTest, testing::ValuesIn(EndTimeCases),
+                         CaseName());
+
+constexpr char16_t AllDefaults[] = u"{\"email\":\"\",\"endtime\":\"0000-00-00 00:00:00\",\"passport\":\"\"}";
+
+struct UserInfoCase {
+    const char* name;
+    const char16_t* record;
+    std::u16string userInfo;
+};
+
+class UserInfoTextTest : public testing::TestWithParam<UserInfoCase> {};
+
+TEST_P(UserInfoTextTest, KeepsThreeTextMembersWithDefaults) {
+    const UserInfoCase& c = GetParam();
+    EXPECT_EQ(UserInfoText(c.record), c.userInfo);
+}
+
+const UserInfoCase UserInfoCases[] = {
+    {"FullRecordExtraMembersDropped",
+     u"{\"passport\":\"10001\",\"email\":\"\",\"endtime\":{\"wYear\":2025,\"wMonth\":3,\"wDay\":9,"
+     u"\"wHour\":8,\"wMinute\":5,\"wSecond\":0},\"other\":1}",
+     u"{\"email\":\"\",\"endtime\":\"2025-03-09 08:05:00\",\"passport\":\"10001\"}"},
+    {"MemberOrderIsAlwaysByKey",
+     u"{\"endtime\":{\"wSecond\":7,\"wYear\":2024},\"email\":\"m@example.test\",\"passport\":\"p\"}",
+     u"{\"email\":\"m@example.test\",\"endtime\":\"2024-00-00 00:00:07\",\"passport\":\"p\"}"},
+    {"NotJson", u"not json at all", AllDefaults},
+    {"EmptyRecord", u"", AllDefaults},
+    {"NullRecord", nullptr, AllDefaults},
+    {"EmptyObject", u"{}", AllDefaults},
+    {"RootIsArray", u"[{\"passport\":\"p\"}]", AllDefaults},
+    {"RootIsText", u"\"passport\"", AllDefaults},
+    {"TruncatedRecord", u"{\"passport\":\"p\",\"email\":", AllDefaults},
+    {"EndTimeAsText", u"{\"endtime\":\"2025-03-09\"}", AllDefaults},
+    {"EndTimeAsNumber", u"{\"endtime\":20250309}", AllDefaults},
+    {"EndTimeAsArray", u"{\"endtime\":[2025,3,9]}", AllDefaults},
+    {"FieldAsTextIsZero",
+     u"{\"endtime\":{\"wYear\":\"2025\",\"wMonth\":3,\"wDay\":9,\"wHour\":true,\"wMinute\":null,"
+     u"\"wSecond\":[1]}}",
+     u"{\"email\":\"\",\"endtime\":\"0000-03-09 00:00:00\",\"passport\":\"\"}"},
+    {"OddFieldValues",
+     u"{\"endtime\":{\"wYear\":12345,\"wMonth\":-1,\"wDay\":9}}",
+     u"{\"email\":\"\",\"endtime\":\"12345--1-09 00:00:00\",\"passport\":\"\"}"},
+    {"NegativeYear", u"{\"endtime\":{\"wYear\":-5}}",
+     u"{\"email\":\"\",\"endtime\":\"-005-00-00 00:00:00\",\"passport\":\"\"}"},
+    {"PassportAsNumberIsEmpty", u"{\"passport\":10001,\"email\":[\"a\"]}", AllDefaults},
+    {"KeysAreCaseSensitive", u"{\"Passport\":\"p\",\"EMAIL\":\"e\",\"EndTime\":{\"wYear\":1}}",
+     AllDefaults},
+    {"EscapesInTexts",
+     u"{\"passport\":\"q\\\"b\\\\s\\/\",\"email\":\"t\\tn\\nc\\u0001d\\u007f\\u00e9\\u4e2d\"}",
+     u"{\"email\":\"t\\tn\\nc\\u0001d\\u007f\\u00e9\u4e2d\",\"endtime\":\"0000-00-00 00:00:00\","
+     u"\"passport\":\"q\\\"b\\\\s\\/\"}"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, UserInfoTextTest, testing::ValuesIn(UserInfoCases),
+                         CaseName());
+
+struct PassportCase {
+    const char* name;
+    const char16_t* record;
+    std::u16string passport;
+};
+
+class PassportOfRecordTest : public testing::TestWithParam<PassportCase> {};
+
+TEST_P(PassportOfRecordTest, IsTheTextOrEmpty) {
+    const PassportCase& c = GetParam();
+    EXPECT_EQ(PassportOfRecord(c.record), c.passport);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, PassportOfRecordTest,
+    testing::ValuesIn(std::initializer_list<PassportCase>{
+        {"Text", u"{\"passport\":\"a&b=c d\"}", u"a&b=c d"},
+        {"Number", u"{\"passport\":10001}", u""},
+        {"Missing", u"{\"email\":\"e\"}", u""},
+        {"NotJson", u"passport", u""},
+        {"Null", nullptr, u""},
+    }),
+    CaseName());
+
+}  // namespace
+}  // namespace mirel

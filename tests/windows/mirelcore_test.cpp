@@ -1,0 +1,212 @@
+// The development component by itself, loaded straight from a temporary folder: the DLL
+// tests trust it to hand out what its config says, fail the way it is told to, and log
+// every call.
+#include "test_bed.h"
+
+#include "membership/mirel_interfaces.h"
+
+#include <gtest/gtest.h>
+
+using mirel::IMirelServer;
+using mirel::IMirelUserInfo;
+using namespace mirel::test;
+
+namespace {
+
+class ComponentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CopyInto(ProductFile(L"bin\\mirelcore.dll"), folder_.Path());
+    }
+    void TearDown() override {
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+
+    void WriteConfig(const Json& config) { WriteUtf8File(folder_.File(L"mirelcore.json"), config.dump()); }
+
+    mirel::MirelGetClassObjectFn Load() {
+        module_ = LoadLibraryW(folder_.File(L"mirelcore.dll").c_str());
+        EXPECT_NE(module_, nullptr);
+        if (module_ == nullptr) return nullptr;
+        return reinterpret_cast<mirel::MirelGetClassObjectFn>(
+            reinterpret_cast<void*>(GetProcAddress(module_, mirel::MirelGetClassObjectName)));
+    }
+
+    template <typename Interface>
+    Interface* Create(const GUID& iid, HRESULT expected = S_OK) {
+        const auto factory = Load();
+        if (factory == nullptr) return nullptr;
+        void* object = nullptr;
+        EXPECT_EQ(factory(&iid, &object), expected);
+        return static_cast<Interface*>(object);
+    }
+
+    Lines Log() const { return ReadLines(log_); }
+
+    TempFolder folder_;
+    std::wstring log_ = folder_.File(L"mirelcore.log");
+    ScopedEnvironment config_{L"MIRELCORE_CONFIG", folder_.File(L"mirelcore.json")};
+    ScopedEnvironment logVariable_{L"MIRELCORE_LOG", log_};
+    HMODULE module_ = nullptr;
+};
+
+TEST_F(ComponentTest, LogsEveryCallOfAUserInfoRound) {
+    WriteConfig({{"account", "{\"passport\":\"p\"}"}});
+    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Initialize(-7, 2147483647), S_OK);
+    BSTR record = nullptr;
+    info->GetAccountRecord(&record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::wstring(record, SysStringLen(record)), L"{\"passport\":\"p\"}");
+    SysFreeString(record);
+    info->Uninitialize();
+    EXPECT_EQ(info->Release(), 0u);
+    FreeLibrary(module_);
+    module_ = nullptr;
+    EXPECT_EQ(Log(), (Lines{"load", "factory IMirelUserInfo", "Initialize IMirelUserInfo -7 2147483647",
+                            "GetAccountRecord", "Uninitialize IMirelUserInfo", "Release IMirelUserInfo", "unload"}));
+}
+
+TEST_F(ComponentTest, HandsOutTheSessionIdAndLogsItsArguments) {
+    WriteConfig({{"sessionId", "S+1 \xC3\xA9"}});
+    IMirelServer* server = Create<IMirelServer>(mirel::IID_IMirelServer);
+    ASSERT_NE(server, nullptr);
+    BSTR sessionId = nullptr;
+    std::int32_t status = mirel::SessionStatusPreset;
+    server->GetSessionId(L"a&b \u00e9", 0, &sessionId, &status);
+    ASSERT_NE(sessionId, nullptr);
+    EXPECT_EQ(std::wstring(sessionId), L"S+1 \u00e9");
+    SysFreeString(sessionId);
+    server->Release();
+    EXPECT_EQ(Log().at(2), "GetSessionId passport=a&b \xC3\xA9 zero=0 status=65537000");
+}
+
+struct RecordCase {
+    const char* name;
+    Json config;
+    std::optional<std::wstring> record;  // none: no string handed out
+};
+
+// CTest names the cases by what this prints.
+void PrintTo(const RecordCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ComponentRecordTest : public ComponentTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(ComponentRecordTest, HandsOutTheConfiguredRecord) {
+    if (!GetParam().config.is_null()) WriteConfig(GetParam().config);
+    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    ASSERT_NE(info, nullptr);
+    BSTR record = nullptr;
+    info->GetAccountRecord(&record);
+    if (GetParam().record) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::wstring(record, SysStringLen(record)), *GetParam().record);
+    } else {
+        EXPECT_EQ(record, nullptr);
+    }
+    SysFreeString(record);
+    info->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ComponentRecordTest,
+    ::testing::Values(
+        RecordCase{"TextAsItStands", {{"account", "not json at all"}}, L"not json at all"},
+        RecordCase{"EmptyText", {{"account", ""}}, L""},
+        // Members keep the order of the config file, so tests can shuffle them.
+        RecordCase{"ObjectAsCompactJson",
+                   Json::parse(R"({"account":{"passport":"1","endtime":{"wYear":2025},"email":"e"}})"),
+                   LR"({"passport":"1","endtime":{"wYear":2025},"email":"e"})"},
+        RecordCase{"NullMeansNone", {{"account", nullptr}}, std::nullopt},
+        RecordCase{"AbsentMeansNone", Json::object(), std::nullopt},
+        RecordCase{"NoConfigFileMeansNone", Json(), std::nullopt}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+struct FailureCase {
+    const char* name;
+    const char* factory;
+    HRESULT factoryResult;
+    bool pointerWritten;
+};
+
+// CTest names the cases by what this prints.
+void PrintTo(const FailureCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ComponentFactoryTest : public ComponentTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ComponentFactoryTest, FailsAsToldForEitherInterface) {
+    for (const char* key : {"userInfo", "server"}) {
+        SCOPED_TRACE(key);
+        WriteConfig({{key, {{"factory", GetParam().factory}}}});
+        const GUID& iid = std::string(key) == "userInfo" ? mirel::IID_IMirelUserInfo : mirel::IID_IMirelServer;
+        const auto factory = Load();
+        ASSERT_NE(factory, nullptr);
+        void* object = reinterpret_cast<void*>(1);  // the factory must overwrite it
+        EXPECT_EQ(factory(&iid, &object), GetParam().factoryResult);
+        EXPECT_EQ(object != nullptr, GetParam().pointerWritten);
+        // Release is slot 2 of both interfaces.
+        if (object != nullptr) static_cast<IMirelUserInfo*>(object)->Release();
+        FreeLibrary(module_);
+        module_ = nullptr;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, ComponentFactoryTest,
+                         ::testing::Values(FailureCase{"Ok", "ok", S_OK, true},
+                                           FailureCase{"Fail", "fail", E_FAIL, false},
+                                           FailureCase{"Null", "null", S_OK, false},
+                                           FailureCase{"FailWithPointer", "fail-with-pointer", E_FAIL, true}),
+                         [](const auto& testCase) { return testCase.param.name; });
+
+TEST_F(ComponentTest, InitializeFailsOnlyForTheInterfaceToldTo) {
+    WriteConfig({{"server", {{"initialize", "fail"}}}});
+    IMirelServer* server = Create<IMirelServer>(mirel::IID_IMirelServer);
+    ASSERT_NE(server, nullptr);
+    EXPECT_LT(server->Initialize(1, 2), 0);
+    server->Release();
+    FreeLibrary(module_);
+    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Initialize(1, 2), S_OK);
+    info->Release();
+}
+
+TEST_F(ComponentTest, ReferenceCountReachesZeroOnTheLastRelease) {
+    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->AddRef(), 2u);
+    EXPECT_EQ(info->Release(), 1u);
+    EXPECT_EQ(info->Release(), 0u);
+}
+
+TEST_F(ComponentTest, UnknownInterfaceIsRefused) {
+    const auto factory = Load();
+    ASSERT_NE(factory, nullptr);
+    void* object = nullptr;
+    EXPECT_EQ(factory(&IID_IUnknown, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(Log().back(), "factory unknown");
+}
+
+TEST_F(ComponentTest, ReadsTheConfigBesideItselfWhenNoneIsNamed) {
+    ScopedEnvironment unset(L"MIRELCORE_CONFIG", nullptr);
+    WriteConfig({{"account", "beside"}});
+    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    ASSERT_NE(info, nullptr);
+    BSTR record = nullptr;
+    info->GetAccountRecord(&record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::wstring(record), L"beside");
+    SysFreeString(record);
+    info->Release();
+}
+
+TEST(NoFactoryComponent, ExportsNoFactory) {
+    const HMODULE module = LoadLibraryW(ProductFile(L"bin\\nofactory\\mirelcore.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(GetProcAddress(module, mirel::MirelGetClassObjectName), nullptr);
+    FreeLibrary(module);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// ReportInfo: the WM_COPYDATA message as a real report window receives it, the calls
+// that send nothing, a report window that does not answer, and the report monitor in a
+// process of its own.
+#include "test_bed.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace mirel::test;
+using mirel::tools::Report;
+using mirel::tools::ReportWindow;
+
+namespace {
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window_.IsOpen());
+        bed_.Library().Init((std::to_wstring(firstId_) + L"&5").c_str());
+    }
+
+    std::vector<Report> Reports() const { return inbox_.Reports(); }
+
+    LibraryBed bed_;
+    const int firstId_ = UniqueFirstId();
+    ReportInbox inbox_;
+    ReportWindow window_{firstId_, inbox_.Listener()};
+};
+
+TEST_F(ReportTest, WindowReceivesOneCopyDataMessage) {
+    bed_.Library().ReportInfo(L"Open", L"x=1");
+    const std::vector<Report> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].wParam, 1u);
+    EXPECT_EQ(reports[0].dwData, 0u);
+    EXPECT_EQ(reports[0].cbData, 40u);
+    EXPECT_TRUE(reports[0].nulTerminated);
+    EXPECT_EQ(reports[0].text, L"actionname=Open&x=1");
+}
+
+struct TextCase {
+    const char* name;
+    const wchar_t* actionName;
+    const wchar_t* details;
+};
+
+// CTest names the cases by what this prints.
+void PrintTo(const TextCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ReportTextTest : public ReportTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ReportTextTest, NameAndDetailsArriveUnchanged) {
+    bed_.Library().ReportInfo(GetParam().actionName, GetParam().details);
+    const std::wstring expected = std::wstring(L"actionname=") + GetParam().actionName + L"&" + GetParam().details;
+    const std::vector<Report> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, expected);
+    EXPECT_EQ(reports[0].cbData, (expected.size() + 1) * sizeof(wchar_t));
+    EXPECT_TRUE(reports[0].nulTerminated);
+    EXPECT_NE(reports[0].text.front(), L'\xFEFF');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReportTextTest,
+    ::testing::Values(TextCase{"AmpersandsAndEquals", L"a&b=c", L"x=1&y=2&"},
+                      TextCase{"PercentAndFormatSigns", L"%s%d", L"%n%%"},
+                      TextCase{"NonAscii", L"\u00e9\u4e2d", L"\U0001F600 \u00fc"},
+                      TextCase{"Long", L"Open", L"0123456789012345678901234567890123456789012345678901234567890123456789"
+                                                L"0123456789012345678901234567890123456789012345678901234567890123456789"
+                                                L"0123456789012345678901234567890123456789012345678901234567890123456789"
+                                                L"0123456789012345678901234567890123456789012345678901234567890123456789"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+class ReportNothingTest : public ReportTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ReportNothingTest, SendsNothing) {
+    bed_.Library().ReportInfo(GetParam().actionName, GetParam().details);
+    EXPECT_TRUE(Reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyOrNull, ReportNothingTest,
+                         ::testing::Values(TextCase{"NullName", nullptr, L"x=1"},
+                                           TextCase{"EmptyName", L"", L"x=1"},
+                                           TextCase{"NullDetails", L"Open", nullptr},
+                                           TextCase{"EmptyDetails", L"Open", L""},
+                                           TextCase{"BothNull", nullptr, nullptr}),
+                         [](const auto& testCase) { return testCase.param.name; });
+
+TEST(ReportWindowNames, BothNamesMustMatch) {
+    LibraryBed bed;
+    const int firstId = UniqueFirstId();
+    bed.Library().Init((std::to_wstring(firstId) + L"&0").c_str());
+    ReportInbox otherTitle;
+    ReportInbox otherClass;
+    ReportWindow rightClass(mirel::tools::ReportClassName(firstId), L"another title", otherTitle.Listener());
+    ReportWindow rightTitle(L"another class", mirel::tools::ReportWindowTitle(firstId), otherClass.Listener());
+    ASSERT_TRUE(rightClass.IsOpen());
+    ASSERT_TRUE(rightTitle.IsOpen());
+    bed.Library().ReportInfo(L"Open", L"x=1");
+    EXPECT_TRUE(otherTitle.Reports().empty());
+    EXPECT_TRUE(otherClass.Reports().empty());
+}
+
+TEST(ReportWithoutWindow, ReturnsQuietly) {
+    LibraryBed bed;
+    bed.Library().Init((std::to_wstring(UniqueFirstId()) + L"&0").c_str());
+    bed.Library().ReportInfo(L"Open", L"x=1");
+}
+
+// A report window whose thread is stuck: ReportInfo must give up on it rather than wait
+// forever. The bound below is only there so a hang fails the test instead of stalling it.
+TEST_F(ReportTest, HungWindowDoesNotHangTheCaller) {
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    window_.BlockUntil(release);
+    std::packaged_task<void()> report([this] { bed_.Library().ReportInfo(L"Open", L"x=1"); });
+    std::future<void> done = report.get_future();
+    std::thread caller(std::move(report));
+    const bool returned = done.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
+    SetEvent(release);
+    caller.join();
+    CloseHandle(release);
+    EXPECT_TRUE(returned) << "ReportInfo waited on a hung report window";
+}
+
+// The report monitor, a separate process, read through a pipe on its standard output.
+class MonitorProcess {
+public:
+    MonitorProcess(int firstId, int count) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE writeEnd = nullptr;
+        CreatePipe(&readEnd_, &writeEnd, &inherit, 0);
+        SetHandleInformation(readEnd_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = writeEnd;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        std::wstring command = L"\"" + ProductFile(L"bin\\mirel-report-monitor.exe") + L"\" " +
+                               std::to_wstring(firstId) + L" --count " + std::to_wstring(count);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+            process_ = process.hProcess;
+            CloseHandle(process.hThread);
+        }
+        CloseHandle(writeEnd);
+    }
+
+    ~MonitorProcess() {
+        if (process_ != nullptr) {
+            if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+            CloseHandle(process_);
+        }
+        CloseHandle(readEnd_);
+    }
+
+    MonitorProcess(const MonitorProcess&) = delete;
+    MonitorProcess& operator=(const MonitorProcess&) = delete;
+
+    bool Started() const { return process_ != nullptr; }
+
+    // The next line of output; empty at the end of the output.
+    std::string ReadLine() {
+        for (;;) {
+            const size_t end = buffered_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffered_.substr(0, end);
+                buffered_.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                return line;
+            }
+            char chunk[256];
+            DWORD read = 0;
+            if (!ReadFile(readEnd_, chunk, sizeof chunk, &read, nullptr) || read == 0) return {};
+            buffered_.append(chunk, read);
+        }
+    }
+
+    // True when the process ended by itself within `milliseconds`, with exit code 0.
+    bool EndsCleanly(DWORD milliseconds) const {
+        DWORD code = 1;
+        return WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &code) &&
+               code == 0;
+    }
+
+private:
+    HANDLE readEnd_ = nullptr;
+    HANDLE process_ = nullptr;
+    std::string buffered_;
+};
+
+TEST(ReportMonitor, ReceivesTheReportFromAnotherProcess) {
+    LibraryBed bed;
+    const int firstId = UniqueFirstId();
+    MonitorProcess monitor(firstId, 2);
+    ASSERT_TRUE(monitor.Started());
+    ASSERT_EQ(monitor.ReadLine(), "ready");
+    bed.Library().Init((std::to_wstring(firstId) + L"&1").c_str());
+    bed.Library().ReportInfo(L"Open", L"x=1");
+    bed.Library().ReportInfo(L"Pay", L"sum=1&\u00e9");
+    EXPECT_EQ(monitor.ReadLine(), "report wParam=1 dwData=0 cbData=40 text=actionname=Open&x=1");
+    EXPECT_EQ(monitor.ReadLine(), "report wParam=1 dwData=0 cbData=46 text=actionname=Pay&sum=1&\xC3\xA9");
+    EXPECT_TRUE(monitor.EndsCleanly(10000));
+}
+
+}  // namespace

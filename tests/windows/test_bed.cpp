@@ -1,0 +1,241 @@
+#include "test_bed.h"
+
+#include <gtest/gtest.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
+#include <sstream>
+
+namespace mirel::test {
+
+namespace {
+
+// Wine maps the Unix root to drive Z:.
+std::wstring WindowsPathOf(const std::string& unixPath) {
+    std::wstring path = L"Z:" + FromUtf8(unixPath);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+std::wstring ProductDir() {
+    const DWORD length = GetEnvironmentVariableW(L"MIREL_PRODUCT_DIR", nullptr, 0);
+    if (length > 0) {
+        std::wstring dir(length, L'\0');
+        dir.resize(GetEnvironmentVariableW(L"MIREL_PRODUCT_DIR", dir.data(), length));
+        return dir[0] == L'/' ? WindowsPathOf(ToUtf8(dir)) : dir;
+    }
+    return WindowsPathOf(MIREL_PRODUCT_DIR);
+}
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path + L"\\");
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+std::wstring LowerWithoutTrailingSlash(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    std::transform(path.begin(), path.end(), path.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return path;
+}
+
+}  // namespace
+
+std::wstring ProductFile(const std::wstring& relative) { return ProductDir() + L"\\" + relative; }
+
+TempFolder::TempFolder() {
+    wchar_t temp[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    static LONG counter = 0;
+    for (;;) {
+        path_ = std::wstring(temp) + L"mirel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(InterlockedIncrement(&counter)) + L"\\";
+        if (CreateDirectoryW(path_.c_str(), nullptr)) return;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create a temporary folder");
+    }
+}
+
+// The long-path prefix lets the removal reach files deeper than MAX_PATH.
+TempFolder::~TempFolder() { RemoveTree(L"\\\\?\\" + path_); }
+
+ScopedEnvironment::ScopedEnvironment(std::wstring name, const wchar_t* value) : name_(std::move(name)) {
+    const DWORD length = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
+    if (length > 0) {
+        std::wstring previous(length, L'\0');
+        previous.resize(GetEnvironmentVariableW(name_.c_str(), previous.data(), length));
+        previous_ = previous;
+    }
+    SetEnvironmentVariableW(name_.c_str(), value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    SetEnvironmentVariableW(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
+}
+
+void CopyInto(const std::wstring& source, const std::wstring& folder) {
+    const std::wstring name = source.substr(source.find_last_of(L'\\') + 1);
+    if (!CopyFileW(source.c_str(), (folder + name).c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy " << ToUtf8(source) << " (error " << GetLastError() << ")";
+    }
+}
+
+void WriteUtf8File(const std::wstring& path, const std::string& text) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << ToUtf8(path);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+Lines ReadLines(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+    CloseHandle(file);
+    Lines lines;
+    std::istringstream stream(bytes);
+    std::string line;
+    // A last line without its line feed is still being written.
+    while (std::getline(stream, line) && !stream.eof()) lines.push_back(line);
+    return lines;
+}
+
+Lines WaitForLines(const std::wstring& path, size_t count, DWORD milliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    Lines lines = ReadLines(path);
+    while (lines.size() < count && GetTickCount64() < deadline) {
+        Sleep(50);
+        lines = ReadLines(path);
+    }
+    return lines;
+}
+
+std::wstring CurrentDirectory() {
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring dir(length, L'\0');
+    dir.resize(GetCurrentDirectoryW(length, dir.data()));
+    return dir;
+}
+
+bool SameFolder(std::wstring a, std::wstring b) {
+    return LowerWithoutTrailingSlash(std::move(a)) == LowerWithoutTrailingSlash(std::move(b));
+}
+
+bool ComponentLoaded() { return GetModuleHandleW(L"mirelcore.dll") != nullptr; }
+
+Mirel3th::Mirel3th(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
+    if (module_ == nullptr) {
+        ADD_FAILURE() << "cannot load " << ToUtf8(path) << " (error " << GetLastError() << ")";
+        return;
+    }
+    init_ = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Init")));
+    reportInfo_ = reinterpret_cast<ReportInfoFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ReportInfo")));
+    navigateUrl_ = reinterpret_cast<NavigateFn>(reinterpret_cast<void*>(GetProcAddress(module_, "NavigateUrl")));
+    navigateMirelUrl_ =
+        reinterpret_cast<NavigateFn>(reinterpret_cast<void*>(GetProcAddress(module_, "NavigateMirelUrl")));
+    getUserInfo_ = reinterpret_cast<GetUserInfoFn>(reinterpret_cast<void*>(GetProcAddress(module_, "GetUserInfo")));
+}
+
+Mirel3th::~Mirel3th() {
+    if (module_ != nullptr) FreeLibrary(module_);
+}
+
+bool Mirel3th::IsLoaded() const { return module_ != nullptr; }
+
+namespace {
+
+// Calls one export and checks afterwards that it left no component loaded.
+template <typename Function, typename... Arguments>
+auto CallExport(Function function, const char* name, Arguments... arguments) {
+    struct CheckAfterCall {
+        const char* name;
+        ~CheckAfterCall() { EXPECT_FALSE(ComponentLoaded()) << "mirelcore.dll is still loaded after " << name; }
+    };
+    if (function == nullptr) {
+        ADD_FAILURE() << "mirel3th.dll does not export " << name;
+        return decltype(function(arguments...))();
+    }
+    CheckAfterCall check{name};
+    return function(arguments...);
+}
+
+}  // namespace
+
+void Mirel3th::Init(const wchar_t* text) { CallExport(init_, "Init", text); }
+
+void Mirel3th::ReportInfo(const wchar_t* name, const wchar_t* details) {
+    CallExport(reportInfo_, "ReportInfo", name, details);
+}
+
+int Mirel3th::NavigateUrl(const wchar_t* address) { return CallExport(navigateUrl_, "NavigateUrl", address); }
+
+int Mirel3th::NavigateMirelUrl(const wchar_t* address) {
+    return CallExport(navigateMirelUrl_, "NavigateMirelUrl", address);
+}
+
+int Mirel3th::GetUserInfo(BSTR* slot) { return CallExport(getUserInfo_, "GetUserInfo", slot); }
+
+LibraryBed::LibraryBed(Component component)
+    : previousDirectory_(CurrentDirectory()),
+      componentLog_(folder_.File(L"mirelcore.log")),
+      urlLog_(folder_.File(L"urls.log")),
+      configVariable_(L"MIRELCORE_CONFIG", folder_.File(L"mirelcore.json")),
+      logVariable_(L"MIRELCORE_LOG", componentLog_),
+      urlVariable_(L"MIREL_URL_LOG", urlLog_) {
+    CopyInto(ProductFile(L"bin\\mirel3th.dll"), Folder());
+    if (component == Component::Normal) CopyInto(ProductFile(L"bin\\mirelcore.dll"), Folder());
+    if (component == Component::NoFactory) CopyInto(ProductFile(L"bin\\nofactory\\mirelcore.dll"), Folder());
+    library_ = std::make_unique<Mirel3th>(folder_.File(L"mirel3th.dll"));
+}
+
+LibraryBed::~LibraryBed() {
+    library_.reset();
+    // The library made its folder the current directory; a folder in use cannot be removed.
+    SetCurrentDirectoryW(previousDirectory_.c_str());
+}
+
+void LibraryBed::WriteConfig(const Json& config) const {
+    WriteUtf8File(folder_.File(L"mirelcore.json"), config.dump());
+}
+
+void LibraryBed::ClearComponentLog() const { DeleteFileW(componentLog_.c_str()); }
+
+int UniqueFirstId() {
+    static LONG counter = 0;
+    return 1000000 + static_cast<int>(GetCurrentProcessId() % 100000) * 100 + static_cast<int>(InterlockedIncrement(&counter) % 100);
+}
+
+tools::ReportWindow::Listener ReportInbox::Listener() {
+    return [this](const tools::Report& report) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reports_.push_back(report);
+    };
+}
+
+std::vector<tools::Report> ReportInbox::Reports() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reports_;
+}
+
+}  // namespace mirel::test

@@ -1,0 +1,158 @@
+// What the Windows tests share: a temporary folder holding mirel3th.dll and a chosen
+// mirelcore.dll, the environment that points the component and the URL sink at files in
+// it, and the library loaded from there the way an add-on module loads it.
+#pragma once
+
+#include "report_window.h"
+#include "utf8.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirel::test {
+
+using Lines = std::vector<std::string>;
+// Keeps members in the order written, so a test controls the order of a record's members.
+using Json = nlohmann::ordered_json;
+using tools::FromUtf8;
+using tools::ToUtf8;
+
+// A file of the product tree (MIREL_PRODUCT_DIR), e.g. L"bin\\mirel3th.dll".
+std::wstring ProductFile(const std::wstring& relative);
+
+// A new, empty folder under the temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // With a trailing backslash.
+    const std::wstring& Path() const { return path_; }
+    std::wstring File(const std::wstring& name) const { return path_ + name; }
+
+private:
+    std::wstring path_;
+};
+
+// Sets an environment variable of this process (inherited by the processes it starts),
+// or removes it for a null value, and puts back the old value.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::wstring name, const wchar_t* value);
+    ScopedEnvironment(std::wstring name, const std::wstring& value) : ScopedEnvironment(std::move(name), value.c_str()) {}
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::wstring name_;
+    std::optional<std::wstring> previous_;
+};
+
+// Adds a folder to the DLL search path (SetDllDirectoryW) for the object's lifetime.
+class ScopedDllDirectory {
+public:
+    explicit ScopedDllDirectory(const std::wstring& folder) { SetDllDirectoryW(folder.c_str()); }
+    ~ScopedDllDirectory() { SetDllDirectoryW(nullptr); }
+    ScopedDllDirectory(const ScopedDllDirectory&) = delete;
+    ScopedDllDirectory& operator=(const ScopedDllDirectory&) = delete;
+};
+
+void CopyInto(const std::wstring& source, const std::wstring& folder);
+void WriteUtf8File(const std::wstring& path, const std::string& text);
+// The file's lines without their line feeds; none when it does not exist.
+Lines ReadLines(const std::wstring& path);
+// Polls until the file has at least `count` lines or `milliseconds` have passed.
+Lines WaitForLines(const std::wstring& path, size_t count, DWORD milliseconds = 20000);
+
+std::wstring CurrentDirectory();
+// Compares two folder paths, ignoring case and a trailing backslash.
+bool SameFolder(std::wstring a, std::wstring b);
+bool ComponentLoaded();
+
+// The five exports, called through pointers got by their undecorated names. After every
+// call the test checks that no component was left loaded.
+class Mirel3th {
+public:
+    explicit Mirel3th(const std::wstring& path);
+    ~Mirel3th();
+    Mirel3th(const Mirel3th&) = delete;
+    Mirel3th& operator=(const Mirel3th&) = delete;
+
+    bool IsLoaded() const;
+    void Init(const wchar_t* text);
+    void ReportInfo(const wchar_t* name, const wchar_t* details);
+    int NavigateUrl(const wchar_t* address);
+    int NavigateMirelUrl(const wchar_t* address);
+    int GetUserInfo(BSTR* slot);
+
+private:
+    using InitFn = void(__stdcall*)(const wchar_t*);
+    using ReportInfoFn = void(__stdcall*)(const wchar_t*, const wchar_t*);
+    using NavigateFn = int(__stdcall*)(const wchar_t*);
+    using GetUserInfoFn = int(__stdcall*)(BSTR*);
+
+    HMODULE module_ = nullptr;
+    InitFn init_ = nullptr;
+    ReportInfoFn reportInfo_ = nullptr;
+    NavigateFn navigateUrl_ = nullptr;
+    NavigateFn navigateMirelUrl_ = nullptr;
+    GetUserInfoFn getUserInfo_ = nullptr;
+};
+
+enum class Component { Normal, NoFactory, None };
+
+// One test's library: a folder with mirel3th.dll and the chosen component, the
+// environment naming its config and log files, and the library loaded from there.
+class LibraryBed {
+public:
+    explicit LibraryBed(Component component = Component::Normal);
+    ~LibraryBed();
+    LibraryBed(const LibraryBed&) = delete;
+    LibraryBed& operator=(const LibraryBed&) = delete;
+
+    const std::wstring& Folder() const { return folder_.Path(); }
+    Mirel3th& Library() { return *library_; }
+    void WriteConfig(const Json& config) const;
+    Lines ComponentLog() const { return ReadLines(componentLog_); }
+    // Forgets what the component logged so far, e.g. to look at one call alone.
+    void ClearComponentLog() const;
+    Lines WaitForUrls(size_t count) const { return WaitForLines(urlLog_, count); }
+
+private:
+    std::wstring previousDirectory_;
+    TempFolder folder_;
+    std::wstring componentLog_;
+    std::wstring urlLog_;
+    ScopedEnvironment configVariable_;
+    ScopedEnvironment logVariable_;
+    ScopedEnvironment urlVariable_;
+    std::unique_ptr<Mirel3th> library_;
+};
+
+// A firstId no other test process uses at the same time, so parallel tests never share a
+// report window name.
+int UniqueFirstId();
+
+// Collects the reports a ReportWindow receives; safe to read from the test's thread.
+class ReportInbox {
+public:
+    tools::ReportWindow::Listener Listener();
+    std::vector<tools::Report> Reports() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<tools::Report> reports_;
+};
+
+}  // namespace mirel::test

@@ -1,0 +1,249 @@
+// mirel3th-host: loads mirel3th.dll the way an add-on module does (LoadLibraryW, then
+// GetProcAddress by the undecorated names) and calls its exports in the order given on
+// the command line, printing one UTF-8 line per call.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ExitUsage = 2;
+constexpr int ExitMissing = 3;
+
+using InitFn = void(__stdcall*)(const wchar_t* configuration);
+using ReportInfoFn = void(__stdcall*)(const wchar_t* name, const wchar_t* details);
+using NavigateFn = int(__stdcall*)(const wchar_t* address);
+using GetUserInfoFn = int(__stdcall*)(BSTR* info);
+
+enum class Command { Init, Report, Navigate, MirelNavigate, UserInfo };
+
+struct CommandInfo {
+    const wchar_t* name;
+    Command command;
+    size_t argumentCount;
+    const char* exportName;
+    const wchar_t* argumentNames;
+};
+
+constexpr CommandInfo Commands[] = {
+    {L"init", Command::Init, 1, "Init", L"TEXT"},
+    {L"report", Command::Report, 2, "ReportInfo", L"NAME DETAILS"},
+    {L"navigate", Command::Navigate, 1, "NavigateUrl", L"URL"},
+    {L"mirelnavigate", Command::MirelNavigate, 1, "NavigateMirelUrl", L"URL"},
+    {L"userinfo", Command::UserInfo, 0, "GetUserInfo", L""},
+};
+
+constexpr wchar_t UsageText[] =
+    L"Usage: mirel3th-host [--dll PATH] COMMAND [ARGS] [COMMAND [ARGS]]...\n"
+    L"\n"
+    L"Loads mirel3th.dll (the one beside this program, or PATH) the way an add-on\n"
+    L"module does and calls its exports in the order given, one line per call.\n"
+    L"\n"
+    L"Commands:\n"
+    L"  init TEXT             Init(TEXT); TEXT is the two ids as FIRST&SECOND\n"
+    L"  userinfo              GetUserInfo: prints 1 and the JSON text, or 0\n"
+    L"  navigate URL          NavigateUrl(URL): prints its result, 0 or 1\n"
+    L"  mirelnavigate URL     NavigateMirelUrl(URL): prints its result, 0 or 1\n"
+    L"  report NAME DETAILS   ReportInfo(NAME, DETAILS) to the report window\n"
+    L"\n"
+    L"Options:\n"
+    L"  --dll PATH            load PATH instead of the mirel3th.dll beside this program\n"
+    L"  -h, --help            show this text\n"
+    L"\n"
+    L"Example:\n"
+    L"  mirel3th-host init \"12&34\" userinfo navigate https://example.test/a report Open x=1\n"
+    L"\n"
+    L"Exit status: 0 when every call was made, 2 for a usage error,\n"
+    L"3 when the DLL or one of its exports is missing.\n";
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// Written as bytes, so the console's code page cannot mangle the UTF-8.
+void Write(FILE* stream, const std::wstring& text) {
+    const std::string bytes = ToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+void PrintLine(const std::wstring& line) { Write(stdout, line + L"\n"); }
+
+void PrintError(const std::wstring& message) { Write(stderr, L"mirel3th-host: " + message + L"\n"); }
+
+int UsageError(const std::wstring& message) {
+    PrintError(message);
+    PrintError(L"run mirel3th-host --help for the commands");
+    return ExitUsage;
+}
+
+struct Call {
+    const CommandInfo* info;
+    std::vector<std::wstring> arguments;
+};
+
+struct Options {
+    bool help = false;
+    std::wstring dllPath;  // empty: the mirel3th.dll beside this program
+    std::vector<Call> calls;
+};
+
+const CommandInfo* FindCommand(const std::wstring& name) {
+    for (const CommandInfo& info : Commands) {
+        if (name == info.name) return &info;
+    }
+    return nullptr;
+}
+
+// Reads the whole command line before anything is loaded, so a typo late in the line
+// stops the run before the first export is called. Returns an error text, empty on success.
+std::wstring ParseOptions(const std::vector<std::wstring>& args, Options& options) {
+    size_t next = 0;
+    while (next < args.size() && args[next].rfind(L"-", 0) == 0) {
+        const std::wstring& option = args[next++];
+        if (option == L"-h" || option == L"--help") {
+            options.help = true;
+        } else if (option == L"--dll") {
+            if (next == args.size()) return L"--dll needs a PATH";
+            options.dllPath = args[next++];
+        } else {
+            return L"unknown option " + option;
+        }
+    }
+    while (next < args.size()) {
+        const std::wstring& name = args[next++];
+        const CommandInfo* info = FindCommand(name);
+        if (!info) return L"unknown command " + name;
+        if (args.size() - next < info->argumentCount) {
+            return name + L" needs " + info->argumentNames;
+        }
+        Call call{info, {}};
+        for (size_t i = 0; i < info->argumentCount; ++i) call.arguments.push_back(args[next++]);
+        options.calls.push_back(std::move(call));
+    }
+    return {};
+}
+
+std::wstring ModuleFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// Owns one loaded DLL for the length of the run.
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {}
+    ~LoadedLibrary() {
+        if (module_) FreeLibrary(module_);
+    }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    bool Loaded() const { return module_ != nullptr; }
+
+    template <typename Fn>
+    Fn Find(const char* name) const {
+        // Through void*: a FARPROC is a function pointer of another type.
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+
+private:
+    HMODULE module_;
+};
+
+// Owns the string GetUserInfo hands over; the caller frees it with SysFreeString.
+class OwnedBstr {
+public:
+    OwnedBstr() = default;
+    ~OwnedBstr() { SysFreeString(text_); }
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+
+    BSTR* Slot() { return &text_; }
+    std::wstring Text() const { return text_ ? std::wstring(text_, SysStringLen(text_)) : std::wstring(); }
+    bool Empty() const { return text_ == nullptr; }
+
+private:
+    BSTR text_ = nullptr;
+};
+
+std::wstring RunCall(const LoadedLibrary& dll, const Call& call) {
+    const char* exportName = call.info->exportName;
+    const std::wstring name = call.info->name;
+    switch (call.info->command) {
+    case Command::Init:
+        dll.Find<InitFn>(exportName)(call.arguments[0].c_str());
+        return name + L" " + call.arguments[0];
+    case Command::Report:
+        // ReportInfo has no result: whether a report window took the message is not known here.
+        dll.Find<ReportInfoFn>(exportName)(call.arguments[0].c_str(), call.arguments[1].c_str());
+        return name + L" called";
+    case Command::Navigate:
+    case Command::MirelNavigate:
+        return name + L" " + std::to_wstring(dll.Find<NavigateFn>(exportName)(call.arguments[0].c_str()));
+    case Command::UserInfo: {
+        OwnedBstr info;
+        const int result = dll.Find<GetUserInfoFn>(exportName)(info.Slot());
+        std::wstring line = name + L" " + std::to_wstring(result);
+        if (result != 0) line += info.Empty() ? L" (no string)" : L" " + info.Text();
+        return line;
+    }
+    }
+    return name;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    // Binary mode: lines end in "\n" alone, as scripts and tests reading the output expect.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const std::vector<std::wstring> args(argv + 1, argv + argc);
+    Options options;
+    const std::wstring error = ParseOptions(args, options);
+    if (!error.empty()) return UsageError(error);
+    if (options.help) {
+        Write(stdout, UsageText);
+        return 0;
+    }
+    if (options.calls.empty()) {
+        Write(stderr, UsageText);
+        return ExitUsage;
+    }
+
+    const std::wstring dllPath = options.dllPath.empty() ? ModuleFolder() + L"mirel3th.dll" : options.dllPath;
+    const LoadedLibrary dll(dllPath);
+    if (!dll.Loaded()) {
+        PrintError(L"cannot load " + dllPath + L" (error " + std::to_wstring(GetLastError()) + L")");
+        return ExitMissing;
+    }
+    for (const Call& call : options.calls) {
+        if (!dll.Find<void*>(call.info->exportName)) {
+            const std::string exportName = call.info->exportName;
+            PrintError(dllPath + L" has no export " + std::wstring(exportName.begin(), exportName.end()));
+            return ExitMissing;
+        }
+    }
+    for (const Call& call : options.calls) PrintLine(RunCall(dll, call));
+    return 0;
+}

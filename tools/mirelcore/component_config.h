@@ -1,0 +1,39 @@
+// What the development component hands out and how it misbehaves, read from a JSON file:
+//
+//   {"account": "<record text>" | {...} | null,  "sessionId": "<text>",
+//    "userInfo": {"factory": "ok" | "fail" | "null" | "fail-with-pointer",
+//                 "initialize": "ok" | "fail"},
+//    "server":   {...the same...}}
+//
+// The path comes from MIRELCORE_CONFIG, else mirelcore.json beside the DLL.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace mirelcore {
+
+enum class FactoryMode {
+    Ok,               // S_OK and a new interface
+    Fail,             // E_FAIL, pointer left null
+    Null,             // S_OK, but a null pointer
+    FailWithPointer,  // E_FAIL, yet the interface pointer is written
+};
+
+struct InterfaceBehaviour {
+    FactoryMode factory = FactoryMode::Ok;
+    bool initializeFails = false;
+};
+
+struct ComponentConfig {
+    std::optional<std::wstring> account;    // none: GetAccountRecord hands back no string
+    std::optional<std::wstring> sessionId;  // none: GetSessionId hands back no string
+    InterfaceBehaviour userInfo;
+    InterfaceBehaviour server;
+
+    // A missing, unreadable or malformed file gives the defaults: both interfaces work,
+    // no account record and no session id.
+    static ComponentConfig Load();
+};
+
+}  // namespace mirelcore
