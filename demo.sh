@@ -90,8 +90,10 @@ unloads=$(grep -cx unload "$work/mirelcore.log" || true)
 say "  mirelcore.dll was loaded $loads times and unloaded $unloads times"
 if kill -0 "$monitor_pid" 2>/dev/null; then
     kill "$monitor_pid"
-    say "stopped the report monitor (pid $monitor_pid) and the prefix's wineserver"
+    stopped="stopped the report monitor (pid $monitor_pid) and the prefix's wineserver"
 else
-    say "the report monitor ended after its one report; stopped the prefix's wineserver"
+    stopped="the report monitor ended after its one report; stopped the prefix's wineserver"
 fi
 monitor_pid=""
+"$wine_run" --prefix="$prefix" --stop
+say "$stopped"

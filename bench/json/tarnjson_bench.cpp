@@ -139,6 +139,17 @@ const struct {
     {"Parse", {ParseTarn, ParseRapid, ParseNlohmann}},
 };
 
+// Appending to one array, without the parser: the cost of growing five slots at a time.
+void AppendTarn(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        TarnJson::ValueArray array(nullptr);
+        for (int32_t i = 0; i < count; ++i) array.Append(std::make_unique<TarnJson::ValueNull>(&array));
+        benchmark::DoNotOptimize(array.Capacity());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 std::string Name(const char* operation, const std::string& sample, const char* library) {
     return std::string(operation) + "/" + sample + "/" + library;
 }
@@ -154,8 +165,9 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred) failed = true;
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            seconds[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                          static_cast<double>(run.iterations));
+            const benchmark::BenchmarkName& name = run.run_name;
+            const std::string key = name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+            seconds[key].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
         }
     }
 
@@ -210,6 +222,8 @@ void PrintSummary(const RatioReporter& times, const std::vector<Sample>& samples
     Check(smoke, "Parse records_8MB / records_1MB (TarnJson)", Ratio(times, "Parse/records_8MB/TarnJson", "Parse/records_1MB/TarnJson"), 9.0);
     Check(smoke, "ToText records_8MB / records_1MB (TarnJson)", Ratio(times, "ToText/records_8MB/TarnJson", "ToText/records_1MB/TarnJson"), 9.0);
     std::printf("\nGrowth of the flat array (eight times the elements; linear = 8)\n");
+    std::printf("  Append 1000000 / 125000 values, TarnJson        %6s\n",
+                Shown(Ratio(times, "Append/1000000", "Append/125000")).c_str());
     for (const char* library : Libraries)
         std::printf("  Parse integers_1M / integers_125k, %-10s %6s\n", library,
                     Shown(Ratio(times, Name("Parse", "integers_1M", library),
@@ -252,6 +266,8 @@ int main(int argc, char** argv) {
                 bench->Unit(benchmark::kMicrosecond);
                 if (smoke) bench->Iterations(1);
             }
+
+    if (!smoke) benchmark::RegisterBenchmark("Append", AppendTarn)->Arg(125000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace mirel::test {
 

@@ -103,8 +103,15 @@ LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wPar
 LRESULT ReportWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BlockMessage) {
         WaitForSingleObject(reinterpret_cast<HANDLE>(wParam), INFINITE);
+        // A sender that gave up meanwhile may have freed what its message points to:
+        // let PeekMessageW deliver such messages now, and drop them unread.
+        droppingReports_ = true;
+        MSG pending;
+        PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+        droppingReports_ = false;
         return 0;
     }
+    if (droppingReports_) return FALSE;
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     Report report;
     report.wParam = wParam;

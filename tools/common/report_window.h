@@ -48,7 +48,8 @@ public:
     bool WaitUntilClosed(DWORD milliseconds) const;
 
     // Keeps the window's thread busy, not pumping messages, until `release` is signalled:
-    // a report window that does not answer. The event stays the caller's.
+    // a report window that does not answer. Reports that arrived meanwhile are dropped
+    // unread. The event stays the caller's.
     void BlockUntil(HANDLE release);
 
 private:
@@ -64,6 +65,7 @@ private:
     HANDLE thread_ = nullptr;
     HWND window_ = nullptr;
     bool ownsClass_ = false;
+    bool droppingReports_ = false;
 };
 
 }  // namespace mirel::tools
