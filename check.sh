@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite on this machine, from nothing: bootstraps it, builds the native,
 # sanitizer, fuzz, benchmark and Windows trees, and runs the native suite, the sanitized
-# suite, the fuzzer (about a minute), a benchmark smoke run and the Wine suite.
+# suite, the fuzzer (about a minute), the Wine suite and smoke runs of both benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -35,3 +35,6 @@ build/bench/bench/json/tarnjson_bench --smoke
 stage "Windows build and the Wine suite"
 cmake --workflow --preset windows-x86
 cmake --workflow --preset windows-x86-tests
+
+stage "Windows benchmark smoke run"
+bench/windows/run.sh --smoke

@@ -1,6 +1,8 @@
 // mirel3th-host: loads mirel3th.dll the way an add-on module does (LoadLibraryW, then
 // GetProcAddress by the undecorated names) and calls its exports in the order given on
 // the command line, printing one UTF-8 line per call.
+#include "utf8.h"
+
 #include <windows.h>
 #include <oleauto.h>
 
@@ -62,18 +64,9 @@ constexpr wchar_t UsageText[] =
     L"Exit status: 0 when every call was made, 2 for a usage error,\n"
     L"3 when the DLL or one of its exports is missing.\n";
 
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 // Written as bytes, so the console's code page cannot mangle the UTF-8.
 void Write(FILE* stream, const std::wstring& text) {
-    const std::string bytes = ToUtf8(text);
+    const std::string bytes = mirel::tools::ToUtf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
 }

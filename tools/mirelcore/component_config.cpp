@@ -1,6 +1,7 @@
 #include "component_config.h"
 
 #include "utf8.h"
+#include "win_environment.h"
 
 #include <windows.h>
 
@@ -16,27 +17,8 @@ namespace {
 // so a test can hand the library a record with its members in any order.
 using Json = nlohmann::ordered_json;
 
-std::wstring ThisModuleFolder() {
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModuleFolder), &self);
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(self, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length < buffer.size()) {
-            std::wstring path(buffer.data(), length);
-            return path.substr(0, path.find_last_of(L'\\') + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 std::wstring ConfigPath() {
-    const DWORD length = GetEnvironmentVariableW(L"MIRELCORE_CONFIG", nullptr, 0);
-    if (length == 0) return ThisModuleFolder() + L"mirelcore.json";
-    std::wstring path(length, L'\0');
-    path.resize(GetEnvironmentVariableW(L"MIRELCORE_CONFIG", path.data(), length));
-    return path;
+    return mirel::tools::EnvironmentValue(L"MIRELCORE_CONFIG").value_or(mirel::tools::ThisModuleFolder() + L"mirelcore.json");
 }
 
 std::optional<std::string> ReadFileBytes(const std::wstring& path) {
