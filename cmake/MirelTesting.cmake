@@ -20,6 +20,5 @@ function(mirel_add_gtest name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
-        NO_PRETTY_VALUES
         PROPERTIES ${arg_PROPERTIES})
 endfunction()
