@@ -12,7 +12,6 @@ namespace {
 
 const char16_t* OrEmpty(const char16_t* text) { return text != nullptr ? text : u""; }
 
-// The fields are read in the order seconds to years.
 EndTime ReadEndTime(TarnJson::Handle endTime) {
     EndTime time;
     time.second = endTime.Member(u"wSecond").AsNumber();

@@ -66,7 +66,8 @@ typedef wchar_t* MIREL3TH_BSTR;
  * before the first "&" is the first id, the number after it the second; without an
  * "&" the whole text is the second id and the first is 0. Each number is read as
  * wcstol does in base 10 (leading white space, optional sign, digits up to the first
- * non-digit, 0 when there is none) and held to the 32-bit range.
+ * non-digit, 0 when there is none) and held to the 32-bit range, except that only the
+ * ASCII digits 0-9 count: digits of other scripts end the number.
  * NULL, an empty text, or any value below 0x10000 (never read as a pointer) sets both
  * ids to 0. Until the first Init both ids are 0.
  *
@@ -82,7 +83,7 @@ MIREL3TH_API void MIREL3TH_CALL Init(const wchar_t* config);
  * actionName, details: texts sent as "actionname=<actionName>&<details>", unchanged
  * (an "&" or "=" inside either is passed on as is).
  * If either is NULL or empty, nothing is sent. The report window is the top-level
- * window whose class name is the first id followed by
+ * window whose class name is the first id in decimal followed by
  * "\{6061D8CD-432E-49ae-B85B-A7AF956E374D}" and whose title is the first id followed
  * by "\{61A9EBE0-223E-4e46-94D6-CF86EAF25903}"; without one, nothing is sent.
  * The report is a WM_COPYDATA message (wParam 1, dwData 0, the text with its NUL),
@@ -102,8 +103,8 @@ MIREL3TH_API void MIREL3TH_CALL ReportInfo(const wchar_t* actionName, const wcha
  * When the membership component is unavailable the values are empty, and the address
  * is still opened.
  *
- * Returns 0 when address is NULL or empty (nothing is loaded or opened), else 1,
- * whether or not the address could be opened.
+ * Returns 0 when address is NULL or empty (nothing is loaded or opened) or when memory
+ * runs out, else 1, whether or not the address could be opened.
  */
 MIREL3TH_API int MIREL3TH_CALL NavigateUrl(const wchar_t* address);
 

@@ -24,7 +24,8 @@ static void CheckUserInfo(void) {
     Check(GetUserInfo(&info) == 1, "GetUserInfo returns 1 when the component has an account record");
     Check(info != NULL && SysStringLen(info) == wcslen(ExpectedUserInfo) && wcscmp(info, ExpectedUserInfo) == 0,
           "GetUserInfo hands over the user-info JSON as a BSTR of the right length");
-    if (info != NULL && wcscmp(info, ExpectedUserInfo) != 0) wprintf(L"  got: %ls\n", info);
+    /* printf, not wprintf: stdout is already byte-oriented. */
+    if (info != NULL && wcscmp(info, ExpectedUserInfo) != 0) printf("  got: %ls\n", info);
     SysFreeString(info); /* the caller owns it */
 }
 

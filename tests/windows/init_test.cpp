@@ -31,6 +31,9 @@ const InitCase initCases[] = {
     {"OnlyTheFirstAmpersandSplits", L"12&34&56", 12, 34},
     {"SpacesAroundNumbers", L" 12 & 34 ", 12, 34},
     {"WhiteSpaceKinds", L"\t\n\v\f\r12&\t34", 12, 34},
+    {"UnicodeWhiteSpace", L"\u00A0\u300012&\u2028\u2003-34", 12, -34},
+    // The platform's wcstol would read these as 12 and 34.
+    {"OnlyAsciiDigits", L"\u0661\u0662&\uFF13\uFF14", 0, 0},
     {"Signs", L"-5&+7", -5, 7},
     {"LoneSigns", L"-&+", 0, 0},
     {"Letters", L"ab&cd", 0, 0},

@@ -2,6 +2,7 @@
 // GetProcAddress by the undecorated names) and calls its exports in the order given on
 // the command line, printing one UTF-8 line per call.
 #include "utf8.h"
+#include "win_environment.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -128,20 +129,6 @@ std::wstring ParseOptions(const std::vector<std::wstring>& args, Options& option
     return {};
 }
 
-std::wstring ModuleFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 // Owns one loaded DLL for the length of the run.
 class LoadedLibrary {
 public:
@@ -224,7 +211,7 @@ int wmain(int argc, wchar_t** argv) {
         return ExitUsage;
     }
 
-    const std::wstring dllPath = options.dllPath.empty() ? ModuleFolder() + L"mirel3th.dll" : options.dllPath;
+    const std::wstring dllPath = options.dllPath.empty() ? mirel::tools::ModuleFolder(nullptr) + L"mirel3th.dll" : options.dllPath;
     const LoadedLibrary dll(dllPath);
     if (!dll.Loaded()) {
         PrintError(L"cannot load " + dllPath + L" (error " + std::to_wstring(GetLastError()) + L")");
