@@ -99,7 +99,8 @@ char16_t Reader::ReadHex4(int32_t at) const {
 // ---- reading operations
 
 /* Copies plain runs in one go; an escape adds one unit. A \u escape that the end of
-   the text cuts short counts as an unterminated string, not as a bad escape. */
+   the text cuts short makes an unterminated string when the digits it has are not all
+   0, and a bad escape when they are (or when it has none). */
 int ReadString(Reader& reader, Text& destination) {
     reader.SkipBlanks();
     if (reader.Current() != u'"') {
@@ -292,24 +293,30 @@ int ValueObject::Parse(Reader& reader) {
 /* Tries the root kinds in a fixed order, each from the first unit. A failed attempt
    leaves its error in the document, so the last (object) attempt's error is the one
    reported, except that a text nested too deep stops at once with that error: it would
-   otherwise hide behind "expected an object". */
+   otherwise hide behind "expected an object". The text is not copied and may lie inside
+   the earlier root, so that root goes only once the attempts are over; an exception
+   from an attempt leaves the document as it was. */
 int Document::Parse(const char16_t* text) {
     if (!text) text = u"";
     const size_t length = std::char_traits<char16_t>::length(text);
     if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("TarnJson: text longer than 2^31 - 1 units");
-    SetRoot(nullptr);
-    error = Error();
 
     static constexpr ValueType Attempts[] = {TypeBool, TypeLong, TypeString, TypeArray, TypeObject};
+    Error failure;
     for (const ValueType kind : Attempts) {
         Reader reader(text, static_cast<int32_t>(length));
-        SetRoot(CreateValue(kind, nullptr));
-        if (root->Parse(reader)) return 1;
-        error = reader.error;
-        SetRoot(nullptr);
-        if (error.code == ErrorNestingTooDeep) return 0;
+        std::unique_ptr<Value> attempt = CreateValue(kind, nullptr);
+        if (attempt->Parse(reader)) {
+            error = failure;
+            SetRoot(std::move(attempt));
+            return 1;
+        }
+        failure = reader.error;
+        if (failure.code == ErrorNestingTooDeep) break;
     }
+    error = failure;
+    SetRoot(nullptr);
     return 0;
 }
 

@@ -143,12 +143,14 @@ Value* Handle::ReplaceInParent(ValueType kind) {
 
 Handle Handle::Member(const char16_t* key) {
     if (!target || !key) return EmptyHandle();
-    if (target->Type() != TypeObject) {
-        if (!parent) return EmptyHandle();
-        target = ReplaceInParent(TypeObject);
-        if (!target) return EmptyHandle();
-    }
-    return static_cast<ValueObject*>(target)->MemberHandle(key);
+    if (target->Type() == TypeObject) return static_cast<ValueObject*>(target)->MemberHandle(key);
+    if (!parent) return EmptyHandle();
+    // Reached through a value's own handle part, the conversion would destroy *this.
+    if (target == this) return Handle(*this).Member(key);
+    const Text kept = key;  // the key may be the text of the value that is replaced
+    target = ReplaceInParent(TypeObject);
+    if (!target) return EmptyHandle();
+    return static_cast<ValueObject*>(target)->MemberHandle(kept);
 }
 
 const char16_t* Handle::AsText() const {
@@ -163,8 +165,10 @@ int32_t Handle::AsNumber() const {
 
 void Handle::SetText(const char16_t* text) {
     if (!parent || !target) return;
+    if (target == this) return Handle(*this).SetText(text);  // as in Member
+    Text kept = text ? text : u"";  // the text may lie inside the value that is replaced
     target = ReplaceInParent(TypeString);
-    if (target) static_cast<ValueString*>(target)->text = text ? text : u"";
+    if (target) static_cast<ValueString*>(target)->text = std::move(kept);
 }
 
 // ---- Document

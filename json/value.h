@@ -69,8 +69,8 @@ public:
     // The target's number, or 0 unless it is a number; no conversion between kinds.
     int32_t AsNumber() const;
     // Replaces the target in its container by a string holding a copy of `text`
-    // (nullptr stores the empty text); a string target is reused. Does nothing
-    // without a parent or a target.
+    // (nullptr stores the empty text; the text may lie inside the target); a string
+    // target is reused. Does nothing without a parent or a target.
     void SetText(const char16_t* text);
 
 protected:
@@ -107,7 +107,8 @@ public:
     const ValuePosition& Position() const { return position; }
 
     // A lookup or SetText through a value's own handle part could destroy the value
-    // while it runs; copy it into a Handle first.
+    // while it runs; copy it into a Handle first. (Reached through a Handle& they work
+    // on such a copy.)
     Handle Member(const char16_t* key) = delete;
     void SetText(const char16_t* text) = delete;
 
@@ -230,7 +231,8 @@ public:
 
     // Reads a NUL-terminated text (nullptr reads as the empty text) and gives 1 when a
     // root value was read, 0 when none was; on 0, error says why and where. An earlier
-    // root is destroyed first. The text is not kept.
+    // root is replaced once the text has been read, so the text may lie inside it. The
+    // text is not kept.
     int Parse(const char16_t* text);
     // The document in the compact layout; the empty text when there is no root.
     Text ToText() const;

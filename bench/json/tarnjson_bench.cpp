@@ -156,23 +156,32 @@ std::string Name(const char* operation, const std::string& sample, const char* l
 
 // ---- the ratios at the end
 
-// Prints as usual and keeps the wall time per iteration of every run; with
-// --benchmark_repetitions=N the ratios use the median of the N runs.
+// Prints as usual and keeps the wall time per iteration of every run. With
+// --benchmark_repetitions=N the ratios use the median of the N runs: the library's
+// median aggregate where it reports one (with --benchmark_report_aggregates_only=true
+// the single runs are not reported at all), else the median of the runs kept here.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) failed = true;
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || run.iterations == 0 || !(median || run.run_type == Run::RT_Iteration))
+                continue;
             const benchmark::BenchmarkName& name = run.run_name;
             const std::string key = name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
-            seconds[key].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+            // Per iteration for single runs and aggregates alike.
+            const double time = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (median) medians[key] = time;
+            else seconds[key].push_back(time);
         }
     }
 
     // The median time of a benchmark, 0 when it did not run.
     double Seconds(const std::string& name) const {
+        const auto median = medians.find(name);
+        if (median != medians.end()) return median->second;
         const auto found = seconds.find(name);
         if (found == seconds.end()) return 0;
         std::vector<double> times = found->second;
@@ -184,6 +193,7 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> seconds;
+    std::map<std::string, double> medians;
 };
 
 // 0 when either benchmark did not run.

@@ -186,6 +186,47 @@ TEST(SetText, FillsANewDocumentAsGetUserInfoDoes) {
               u"{\"email\":\"a@b.c\",\"endtime\":\"2013-12-31 23:59:59\",\"passport\":\"abc\"}");
 }
 
+// The text or key handed in may lie inside the value that the operation replaces; it is
+// taken before that value goes.
+TEST(TextsFromTheReplacedValue, AreReadBeforeTheConversion) {
+    const struct {
+        const char* name;
+        const char16_t* text;
+        void (*change)(Handle& k);
+        const char16_t* written;
+    } cases[] = {
+        {"SetText with a text from inside the replaced object",
+         u"{\"k\":{\"x\":\"long enough to need its own storage\"}}",
+         [](Handle& k) { k.SetText(Handle(k).Member(u"x").AsText()); },
+         u"{\"k\":\"long enough to need its own storage\"}"},
+        {"SetText with the string's own text", u"{\"k\":\"long enough to need its own storage\"}",
+         [](Handle& k) { k.SetText(k.AsText()); }, u"{\"k\":\"long enough to need its own storage\"}"},
+        {"Member with the replaced string as its key", u"{\"k\":\"a key long enough to need storage\"}",
+         [](Handle& k) { k.Member(k.AsText()); }, u"{\"k\":{\"a key long enough to need storage\":null}}"},
+    };
+    for (const auto& c : cases) {
+        Document document;
+        ASSERT_EQ(document.Parse(c.text), 1) << c.name;
+        Handle k = document.Member(u"k");
+        c.change(k);
+        EXPECT_EQ(document.ToText(), c.written) << c.name;
+    }
+}
+
+// The value's own handle part goes with the value, so the conversion is made through a
+// copy of it.
+TEST(ValueAsHandle, LookupAndSetTextThroughAHandleReferenceToTheValue) {
+    Document document;
+    ASSERT_EQ(document.Parse(u"{\"list\":[1,2],\"n\":5}"), 1);
+    auto& list = static_cast<ValueArray&>(*document.Member(u"list").Target());
+    Handle& element = list.At(0);
+    const Handle k = element.Member(u"k");
+    EXPECT_EQ(k.Parent(), &list.At(0));
+    Handle& n = *document.Member(u"n").Target();
+    n.SetText(u"t");
+    EXPECT_EQ(document.ToText(), u"{\"list\":[{\"k\":null},2],\"n\":\"t\"}");
+}
+
 class Conversion : public ::testing::Test {
 protected:
     DestructionLog log;

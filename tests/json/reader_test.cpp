@@ -127,6 +127,33 @@ TEST(DocumentParse, DoesNotKeepThePointerToTheText) {
     EXPECT_EQ(document.ToText(), u"{\"k\":\"value\"}");
 }
 
+// The text is not copied, so the earlier root may hold it: it must still be there while
+// the attempts read it.
+TEST(DocumentParse, ReadsATextThatLiesInItsOwnEarlierRoot) {
+    const struct {
+        const char16_t* outer;  // member "inner" holds the text parsed next
+        int result;
+        const char16_t* written;
+        int32_t code;
+        int32_t column;
+    } cases[] = {
+        {u"{\"inner\":\"[1,{\\\"a\\\":\\\"long enough to need its own storage\\\"}]\"}", 1,
+         u"[1,{\"a\":\"long enough to need its own storage\"}]", ErrorExpectedString, 1},
+        {u"{\"inner\":\"{\\\"a\\\":[1,2,3,4,5,6,7,8,9,10]} trailing\"}", 1,
+         u"{\"a\":[1,2,3,4,5,6,7,8,9,10]}", ErrorExpectedArray, 1},
+        {u"{\"inner\":\"{\\\"a\\\": unfinished and long enough\"}", 0, u"", ErrorExpectedValue, 7},
+    };
+    for (const auto& c : cases) {
+        Document document;
+        ASSERT_EQ(document.Parse(c.outer), 1) << ::testing::PrintToString(Text(c.outer));
+        EXPECT_EQ(document.Parse(document.Member(u"inner").AsText()), c.result);
+        EXPECT_EQ(document.ToText(), c.written);
+        EXPECT_EQ(document.error.code, c.code);
+        EXPECT_EQ(document.error.line, 1);
+        EXPECT_EQ(document.error.column, c.column);
+    }
+}
+
 // One attempt: a value of one class reads the text from its first unit.
 struct AttemptCase {
     ValueType kind;
@@ -232,6 +259,7 @@ TEST(ReadString, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
         {u"\"\\u12G4\"", 0, {}, 3},
         {u"\"\\u0000\"", 0, {}, 3},
         {u"\"\\u", 0, {}, 3},
+        {u"\"\\u00", 0, {}, 3},  // cut short with only zeros: 0, not an unterminated string
     };
     for (const auto& c : cases) {
         const Text text = c.text;
