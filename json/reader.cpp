@@ -34,12 +34,52 @@ bool Matches(const Reader& reader, std::u16string_view word) {
            word.compare(0, word.size(), reader.text + reader.offset, word.size()) == 0;
 }
 
-/* Makes the element or member value that starts at the next unit and reads it.
-   nullptr when none starts there or its Parse failed. */
-std::unique_ptr<Value> ReadChild(Reader& reader, Value* container) {
-    std::unique_ptr<Value> child = CreateForNext(reader, container);
-    if (child && !child->Parse(reader)) child.reset();
-    return child;
+enum class Opening { Failed, Empty, HasItems };
+
+/* Steps over a container's opener and the blanks after it. Failed when no opener stands
+   here (recorded as `notHere`) or it opens one level too many; Empty when the closer
+   follows at once (and is stepped over). */
+Opening OpenContainer(Reader& reader, const NestingLevel& level, char16_t opener, char16_t closer,
+                      ErrorCode notHere) {
+    reader.SkipBlanks();
+    if (reader.Current() != opener) {
+        reader.Fail(notHere);
+        return Opening::Failed;
+    }
+    if (level.TooDeep()) {
+        reader.Fail(ErrorNestingTooDeep);
+        return Opening::Failed;
+    }
+    reader.Step(1);
+    reader.SkipBlanks();
+    if (reader.Current() != closer) return Opening::HasItems;
+    reader.Step(1);
+    return Opening::Empty;
+}
+
+/* Makes the element or member value that starts at the next unit and reads it. On
+   failure nullptr, with an error recorded: the value's own, or ErrorExpectedValue where
+   none starts or its Parse failed without saying why (a word that does not match). */
+std::unique_ptr<Value> ReadItem(Reader& reader, Value* container) {
+    std::unique_ptr<Value> item = CreateForNext(reader, container);
+    if (item && !item->Parse(reader)) item.reset();
+    if (!item && !reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
+    return item;
+}
+
+enum class AfterItem { Comma, Closed, Failed };
+
+/* Steps over the comma or the closer after an element or member; anything else is
+   recorded as ErrorExpectedSeparator. */
+AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
+    reader.SkipBlanks();
+    const char16_t next = reader.Current();
+    if (next != u',' && next != closer) {
+        reader.Fail(ErrorExpectedSeparator);
+        return AfterItem::Failed;
+    }
+    reader.Step(1);
+    return next == closer ? AfterItem::Closed : AfterItem::Comma;
 }
 
 }  // namespace
@@ -203,61 +243,22 @@ int ValueString::Parse(Reader& reader) { return ReadString(reader, text); }
 int ValueLong::Parse(Reader& reader) { return ReadNumber(reader, number); }
 
 int ValueArray::Parse(Reader& reader) {
-    reader.SkipBlanks();
-    if (reader.Current() != u'[') {
-        reader.Fail(ErrorExpectedArray);
-        return 0;
-    }
     const NestingLevel level(reader);
-    if (level.TooDeep()) {
-        reader.Fail(ErrorNestingTooDeep);
-        return 0;
-    }
-    reader.Step(1);
-    reader.SkipBlanks();
-    if (reader.Current() == u']') {
-        reader.Step(1);
-        return 1;
-    }
+    const Opening opening = OpenContainer(reader, level, u'[', u']', ErrorExpectedArray);
+    if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
     for (;;) {
-        std::unique_ptr<Value> element = ReadChild(reader, this);
-        if (reader.error.Recorded()) return 0;
-        if (!element) {
-            reader.Fail(ErrorExpectedValue);
-            return 0;
-        }
+        std::unique_ptr<Value> element = ReadItem(reader, this);
+        if (!element) return 0;
         Append(std::move(element));
-        reader.SkipBlanks();
-        const char16_t next = reader.Current();
-        if (next == u']') {
-            reader.Step(1);
-            return 1;
-        }
-        if (next != u',') {
-            reader.Fail(ErrorExpectedSeparator);
-            return 0;
-        }
-        reader.Step(1);
+        const AfterItem after = ReadAfterItem(reader, u']');
+        if (after != AfterItem::Comma) return after == AfterItem::Closed ? 1 : 0;
     }
 }
 
 int ValueObject::Parse(Reader& reader) {
-    reader.SkipBlanks();
-    if (reader.Current() != u'{') {
-        reader.Fail(ErrorExpectedObject);
-        return 0;
-    }
     const NestingLevel level(reader);
-    if (level.TooDeep()) {
-        reader.Fail(ErrorNestingTooDeep);
-        return 0;
-    }
-    reader.Step(1);
-    reader.SkipBlanks();
-    if (reader.Current() == u'}') {
-        reader.Step(1);
-        return 1;
-    }
+    const Opening opening = OpenContainer(reader, level, u'{', u'}', ErrorExpectedObject);
+    if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
     Text key;
     for (;;) {
         if (!ReadString(reader, key)) return 0;
@@ -267,24 +268,11 @@ int ValueObject::Parse(Reader& reader) {
             return 0;
         }
         reader.Step(1);
-        std::unique_ptr<Value> value = ReadChild(reader, this);
-        if (reader.error.Recorded()) return 0;
-        if (!value) {
-            reader.Fail(ErrorExpectedValue);
-            return 0;
-        }
+        std::unique_ptr<Value> value = ReadItem(reader, this);
+        if (!value) return 0;
         SetMember(key, std::move(value));
-        reader.SkipBlanks();
-        const char16_t next = reader.Current();
-        if (next == u'}') {
-            reader.Step(1);
-            return 1;
-        }
-        if (next != u',') {
-            reader.Fail(ErrorExpectedSeparator);
-            return 0;
-        }
-        reader.Step(1);
+        const AfterItem after = ReadAfterItem(reader, u'}');
+        if (after != AfterItem::Comma) return after == AfterItem::Closed ? 1 : 0;
     }
 }
 
