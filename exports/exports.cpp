@@ -1,5 +1,5 @@
-// The five exports, the module state and the entry handler. The text logic lives in
-// the portable files beside this one; what is here is the Win32 glue around it.
+// The five exports and the entry handler. The text logic lives in text/, portable and
+// tested natively; what is here is the Win32 glue around it.
 //
 // No C++ exception may leave an export: the callers are C code behind a __stdcall
 // boundary. Each export catches everything (in practice std::bad_alloc) and gives its
@@ -15,18 +15,15 @@
 #define MIREL3TH_BUILDING
 #include "include/mirel3th.h"
 
-#include "exports/account_text.h"
-#include "exports/init_text.h"
-#include "exports/module_config.h"
-#include "exports/navigation_text.h"
-#include "exports/report_text.h"
+#include "config/module_config.h"
 #include "exports/wide_text.h"
 #include "membership/mirel_interface.h"
+#include "text/account_text.h"
+#include "text/init_text.h"
+#include "text/navigation_text.h"
+#include "text/report_text.h"
 
 namespace mirel {
-
-ModuleConfigRecord ModuleConfig = {0, 0};
-
 namespace {
 
 // A report window that does not answer within this time is given up on, so a hung

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "exports/module_config.h"
+#include "config/module_config.h"
 #include "membership/mirel_interfaces.h"
 #include "membership/own_folder.h"
 

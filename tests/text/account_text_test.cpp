@@ -1,4 +1,4 @@
-#include "exports/account_text.h"
+#include "text/account_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exports/init_text.h"
+#include "text/init_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,12 @@
 #include <string>
 
 #include "tests/text/case_name.h"
+#include "tests/text/init_cases.h"
 
 namespace mirel {
 namespace {
 
-struct InitCase {
-    const char* name;
-    std::u16string text;
-    std::int32_t firstId;
-    std::int32_t secondId;
-};
+using cases::InitCase;
 
 class InitIdsTest : public testing::TestWithParam<InitCase> {};
 
@@ -27,34 +23,7 @@ TEST_P(InitIdsTest, SplitsAtFirstAmpersandAndReadsBothNumbers) {
     EXPECT_EQ(ids.secondId, c.secondId);
 }
 
-const InitCase InitCases[] = {
-    {"BothIds", u"12&34", 12, 34},
-    {"NoAmpersandIsSecondIdOnly", u"123", 0, 123},
-    {"EmptyFirstPart", u"&34", 0, 34},
-    {"EmptySecondPart", u"12&", 12, 0},
-    {"LoneAmpersand", u"&", 0, 0},
-    {"OnlyFirstAmpersandSplits", u"12&34&56", 12, 34},
-    {"SpacesAroundNumbers", u" 12 & 34 ", 12, 34},
-    {"OtherLeadingWhiteSpace", u"\t\n\v\f\r12&\u00A0\u1680\u2000\u200A\u2028\u2029\u202F\u205F\u3000 34",
-     12, 34},
-    {"NotWhiteSpace", u"\u200B12&\u008534", 0, 0},
-    {"Signs", u"-5&+7", -5, 7},
-    {"SignAloneIsZero", u"-&+", 0, 0},
-    {"DoubleSignIsZero", u"--5&+-7", 0, 0},
-    {"SignThenSpaceIsZero", u"- 5&+ 7", 0, 0},
-    {"LettersAreZero", u"ab&cd", 0, 0},
-    {"DigitsThenLetters", u"12ab&34cd", 12, 34},
-    {"NonAsciiDigitsAreNotDigits", u"\uFF11&\u0661", 0, 0},
-    {"LeadingZeros", u"007&0034", 7, 34},
-    {"Limits", u"2147483647&-2147483648", 2147483647, -2147483648},
-    {"JustBeyondLimits", u"2147483648&-2147483649", 2147483647, -2147483648},
-    {"OverlongNumbers", u"99999999999999999999999&-99999999999999999999999", 2147483647,
-     -2147483648},
-    {"OverlongWithTrailingText", u"4294967296x&-4294967296x", 2147483647, -2147483648},
-    {"EmptyText", u"", 0, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(Text, InitIdsTest, testing::ValuesIn(InitCases),
+INSTANTIATE_TEST_SUITE_P(Text, InitIdsTest, testing::ValuesIn(cases::InitCases),
                          CaseName());
 
 #if defined(_WIN32)

@@ -4,54 +4,48 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/text/case_name.h"
+#include "tests/text/init_cases.h"
+
 using namespace mirel::test;
 using mirel::tools::ReportWindow;
 
 namespace {
 
-struct InitCase {
-    const char* name;
-    const wchar_t* text;
+// What Init is given: a text of the shared table, or a value that is no text at all.
+struct InitArgument {
+    std::string name;
+    std::wstring text;
+    std::optional<const wchar_t*> notAText;
     int firstId;
     int secondId;
+
+    const wchar_t* Pointer() const { return notAText ? *notAText : text.c_str(); }
 };
 
-// CTest names the cases by what this prints.
-void PrintTo(const InitCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const InitArgument& argument, std::ostream* out) { *out << argument.name; }
 
-// No fixed-size buffer may cut or overrun a long text.
-const std::wstring manyDigits = std::wstring(100000, L'9') + L"&" + std::wstring(100000, L'0') + L"42";
-
-const InitCase initCases[] = {
-    {"Both", L"12&34", 12, 34},
-    {"NoAmpersandGoesToSecond", L"123", 0, 123},
-    {"EmptyFirst", L"&34", 0, 34},
-    {"EmptySecond", L"12&", 12, 0},
-    {"LoneAmpersand", L"&", 0, 0},
-    {"OnlyTheFirstAmpersandSplits", L"12&34&56", 12, 34},
-    {"SpacesAroundNumbers", L" 12 & 34 ", 12, 34},
-    {"WhiteSpaceKinds", L"\t\n\v\f\r12&\t34", 12, 34},
-    {"UnicodeWhiteSpace", L"\u00A0\u300012&\u2028\u2003-34", 12, -34},
-    // The platform's wcstol would read these as 12 and 34.
-    {"OnlyAsciiDigits", L"\u0661\u0662&\uFF13\uFF14", 0, 0},
-    {"Signs", L"-5&+7", -5, 7},
-    {"LoneSigns", L"-&+", 0, 0},
-    {"Letters", L"ab&cd", 0, 0},
-    {"DigitsThenLetters", L"12ab&34cd", 12, 34},
-    {"LettersThenDigits", L"a12&b34", 0, 0},
-    {"Overlong", L"99999999999999999999&-99999999999999999999", 2147483647, -2147483647 - 1},
-    {"JustOverTheLimits", L"2147483648&-2147483649", 2147483647, -2147483647 - 1},
-    {"TheLimitsThemselves", L"2147483647&-2147483648", 2147483647, -2147483647 - 1},
-    {"NegativeFirst", L"-7&1", -7, 1},
-    {"VeryLongText", manyDigits.c_str(), 2147483647, 42},
-    {"Empty", L"", 0, 0},
-    {"Null", nullptr, 0, 0},
+std::vector<InitArgument> InitArguments() {
+    std::vector<InitArgument> arguments;
+    for (const mirel::cases::InitCase& c : mirel::cases::InitCases) {
+        arguments.push_back({c.name, std::wstring(c.text.begin(), c.text.end()), std::nullopt,
+                             c.firstId, c.secondId});
+    }
     // Values below 0x10000 are never read as pointers.
-    {"One", reinterpret_cast<const wchar_t*>(1), 0, 0},
-    {"BelowTheFirstPage", reinterpret_cast<const wchar_t*>(0xFFFF), 0, 0},
-};
+    for (const auto& [name, value] : {std::pair{"Null", std::uintptr_t{0}}, std::pair{"One", std::uintptr_t{1}},
+                                      std::pair{"BelowTheFirstPage", std::uintptr_t{0xFFFF}}}) {
+        arguments.push_back({name, {}, reinterpret_cast<const wchar_t*>(value), 0, 0});
+    }
+    return arguments;
+}
 
-class InitTest : public ::testing::TestWithParam<InitCase> {
+class InitTest : public ::testing::TestWithParam<InitArgument> {
 protected:
     LibraryBed bed_;
 };
@@ -62,7 +56,7 @@ std::string InitializeLine(int firstId, int secondId) {
 
 TEST_P(InitTest, ComponentIsInitialisedWithTheIds) {
     bed_.Library().Init(L"99&99");  // a value to overwrite
-    bed_.Library().Init(GetParam().text);
+    bed_.Library().Init(GetParam().Pointer());
     BSTR info = nullptr;
     bed_.Library().GetUserInfo(&info);
     SysFreeString(info);
@@ -76,14 +70,13 @@ TEST_P(InitTest, ReportGoesToTheWindowOfTheFirstId) {
     ReportWindow window(GetParam().firstId, inbox.Listener());
     ASSERT_TRUE(window.IsOpen());
     bed_.Library().Init(L"99&99");
-    bed_.Library().Init(GetParam().text);
+    bed_.Library().Init(GetParam().Pointer());
     bed_.Library().ReportInfo(L"Open", L"x=1");
     ASSERT_EQ(inbox.Reports().size(), 1u);
     EXPECT_EQ(inbox.Reports()[0].text, L"actionname=Open&x=1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, InitTest, ::testing::ValuesIn(initCases),
-                         [](const auto& testCase) { return testCase.param.name; });
+INSTANTIATE_TEST_SUITE_P(Texts, InitTest, ::testing::ValuesIn(InitArguments()), mirel::CaseName());
 
 TEST(InitBeforeAnyCall, IdsAreZero) {
     LibraryBed bed;

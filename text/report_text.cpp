@@ -1,6 +1,6 @@
-#include "exports/report_text.h"
+#include "text/report_text.h"
 
-#include "exports/text_units.h"
+#include "text/text_units.h"
 
 namespace mirel {
 namespace {

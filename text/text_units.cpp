@@ -1,4 +1,4 @@
-#include "exports/text_units.h"
+#include "text/text_units.h"
 
 #include <string>
 

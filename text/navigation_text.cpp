@@ -1,4 +1,4 @@
-#include "exports/navigation_text.h"
+#include "text/navigation_text.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "exports/init_text.h"
+#include "text/init_text.h"
 
 #include <limits>
 

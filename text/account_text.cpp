@@ -1,8 +1,8 @@
-#include "exports/account_text.h"
+#include "text/account_text.h"
 
 #include <cstdio>
 
-#include "exports/text_units.h"
+#include "text/text_units.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
