@@ -5,9 +5,18 @@
  * client's component file mirelcore.dll, which must lie in the same folder as
  * mirel3th.dll (or, failing that, be found by the system's DLL search order).
  *
- * Link with libmirel3th.dll.a (MinGW), or build an import library for your toolchain
- * from mirel3th.def; or load the DLL with LoadLibraryW and look the functions up with
- * GetProcAddress by their plain names ("Init", "ReportInfo", ...).
+ * Linking: the kit's import libraries refer to the functions by their decorated
+ * __stdcall names (Init@4, ReportInfo@8, ...) and import them by the plain names that
+ * the DLL exports. Verified with these toolchains:
+ *   MinGW-w64 gcc:  lib/libmirel3th.dll.a, or in CMake find_package(mirel3th CONFIG)
+ *                   and target_link_libraries(... mirel3th::mirel3th);
+ *   clang-cl --target=i686-pc-windows-msvc with lld-link:  lib/mirel3th.lib (COFF
+ *                   short import library).
+ * Both are made from lib/mirel3th.def, which lists the decorated names, by
+ *   i686-w64-mingw32-dlltool -k -d mirel3th.def -l libmirel3th.dll.a
+ *   llvm-dlltool -m i386 -k -d mirel3th.def -l mirel3th.lib
+ * Or load the DLL with LoadLibraryW and look the functions up with GetProcAddress by
+ * their plain names ("Init", "ReportInfo", ...).
  *
  * Text: every text is a NUL-terminated UTF-16 string (wchar_t on Windows). Texts passed
  * in stay the caller's; the library copies what it needs and keeps no pointer.

@@ -1,12 +1,13 @@
 /* An add-on module in miniature, in plain C: compiled against mirel3th.h, linked with
- * the import library, and run with mirel3th.dll and the development mirelcore.dll
- * beside it. A mismatch of calling convention or of decorated names between the
- * header, the import library and the DLL fails here, at link or at run time. */
+ * one of the kit's import libraries, and run with mirel3th.dll and the development
+ * mirelcore.dll beside it. A mismatch of calling convention or of decorated names between
+ * the header, the import library and the DLL fails here, at link or at run time.
+ *
+ * It calls nothing of a C runtime, only the Windows API, so that toolchains that link
+ * none (clang-cl with lld-link and /nodefaultlib) build it as they are. */
 #include <mirel3th.h>
 
 #include <oleauto.h>
-#include <stdio.h>
-#include <wchar.h>
 
 /* What GetUserInfo makes of the account record in mirelcore.json beside this program. */
 static const wchar_t ExpectedUserInfo[] =
@@ -14,18 +15,43 @@ static const wchar_t ExpectedUserInfo[] =
 
 static int failures;
 
+static void Print(const char* text) {
+    DWORD length = 0;
+    DWORD written;
+    while (text[length] != '\0') ++length;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, length, &written, NULL);
+}
+
 static void Check(int passed, const char* what) {
-    printf("%s: %s\n", passed ? "ok" : "FAILED", what);
+    Print(passed ? "ok: " : "FAILED: ");
+    Print(what);
+    Print("\n");
     if (!passed) ++failures;
+}
+
+static int SameText(BSTR text, const wchar_t* expected, UINT expectedLength) {
+    UINT i;
+    if (text == NULL || SysStringLen(text) != expectedLength) return 0;
+    for (i = 0; i < expectedLength; ++i) {
+        if (text[i] != expected[i]) return 0;
+    }
+    return 1;
 }
 
 static void CheckUserInfo(void) {
     BSTR info = NULL;
     Check(GetUserInfo(&info) == 1, "GetUserInfo returns 1 when the component has an account record");
-    Check(info != NULL && SysStringLen(info) == wcslen(ExpectedUserInfo) && wcscmp(info, ExpectedUserInfo) == 0,
-          "GetUserInfo hands over the user-info JSON as a BSTR of the right length");
-    /* printf, not wprintf: stdout is already byte-oriented. */
-    if (info != NULL && wcscmp(info, ExpectedUserInfo) != 0) printf("  got: %ls\n", info);
+    if (SameText(info, ExpectedUserInfo, sizeof ExpectedUserInfo / sizeof ExpectedUserInfo[0] - 1)) {
+        Check(1, "GetUserInfo hands over the user-info JSON as a BSTR of the right length");
+    } else {
+        char got[256];
+        Check(0, "GetUserInfo hands over the user-info JSON as a BSTR of the right length");
+        if (info != NULL && WideCharToMultiByte(CP_UTF8, 0, info, -1, got, sizeof got, NULL, NULL) > 0) {
+            Print("  got: ");
+            Print(got);
+            Print("\n");
+        }
+    }
     SysFreeString(info); /* the caller owns it */
 }
 

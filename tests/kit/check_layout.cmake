@@ -1,0 +1,26 @@
+# Checks that the installed kit holds exactly the files an add-on developer is told of:
+# what ships in bin/, what builds against it in include/ and lib/, and the development
+# tools apart in dev/.
+#   cmake -DKIT=dir -P check_layout.cmake
+set(expected
+    bin/mirel3th-host.exe
+    bin/mirel3th.dll
+    dev/mirel-report-monitor.exe
+    dev/mirel-url-sink.exe
+    dev/mirelcore.dll
+    dev/mirelcore.json
+    dev/nofactory/mirelcore.dll
+    include/mirel3th.h
+    lib/cmake/mirel3th/mirel3th-config-release.cmake
+    lib/cmake/mirel3th/mirel3th-config-version.cmake
+    lib/cmake/mirel3th/mirel3th-config.cmake
+    lib/libmirel3th.dll.a
+    lib/mirel3th.def
+    lib/mirel3th.lib)
+file(GLOB_RECURSE installed RELATIVE ${KIT} ${KIT}/*)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+    string(REPLACE ";" "\n  " installed_lines "${installed}")
+    string(REPLACE ";" "\n  " expected_lines "${expected}")
+    message(FATAL_ERROR "the kit holds\n  ${installed_lines}\nexpected\n  ${expected_lines}")
+endif()
