@@ -2,8 +2,10 @@
 //  - one GetUserInfo call through mirel3th.dll next to its floor: what the component
 //    loader cannot avoid (load mirelcore.dll, factory, Initialize, Uninitialize,
 //    Release, FreeLibrary), so the ratio shows what the library itself adds;
+//  - what 10,000 loads and unloads of mirelcore.dll, and of mirel3th.dll, leave behind
+//    in the process, and 10,000 GetUserInfo + ReportInfo with the library loaded once;
 //  - a soak run of every export, with private bytes, working set and handle count
-//    sampled at the start, the middle and the end, and a check that no component stays
+//    sampled after a tenth of it and at the end, and a check that no component stays
 //    loaded afterwards.
 // mirel3th.dll and the development mirelcore.dll (with an account record in its
 // config) must lie in one folder: --dir FOLDER, or the folder of this program.
@@ -36,14 +38,13 @@ constexpr wchar_t InitText[] = L"4242&7";
 struct Counts {
     int timingRuns;
     int callsPerRun;
-    int userInfoCalls;
-    int reportCalls;
-    int navigateCalls;  // of each navigation export
-    int floorLoads;     // to learn what one load of the component costs by itself
+    int reloads;        // of each DLL by itself
+    int rounds;         // of GetUserInfo and ReportInfo
+    int navigateCalls;  // of each navigation export, spread over the rounds
 };
 
-constexpr Counts FullCounts{9, 200, 10000, 10000, 300, 1000};
-constexpr Counts SmokeCounts{3, 5, 20, 20, 3, 20};
+constexpr Counts FullCounts{9, 200, 10000, 10000, 300};
+constexpr Counts SmokeCounts{3, 5, 20, 30, 3};
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "mirel3th_bench: %s\n", message.c_str());
@@ -331,18 +332,44 @@ Growth Between(const ProcessSample& before, const ProcessSample& after) {
             static_cast<double>(after.handles - before.handles)};
 }
 
-// Whatever loading and unloading mirelcore.dll leaves behind by itself (its runtime, the
-// system loader) is no fault of mirel3th.dll, which cannot avoid one load per call.
-Growth ComponentGrowthPerLoad(const std::wstring& corePath, const Counts& counts) {
+// What `times` runs of `body` leave behind in the whole process, after a few runs that
+// pay for what is allocated once for good (caches, window classes, the loader's own).
+template <typename Body>
+Growth GrowthOf(int times, Body body) {
+    for (int i = 0; i < 20; ++i) body();
     const ProcessSample before = ProcessSample::Now();
-    for (int i = 0; i < counts.floorLoads; ++i) LoaderFloor(corePath);
-    const ProcessSample after = ProcessSample::Now();
-    const Growth total = Between(before, after);
-    const Growth perLoad{total.privateBytes / counts.floorLoads, total.handles / counts.floorLoads};
-    std::printf("\nthe floor alone, %d times: %+.1f KiB private, %+.0f handles (%+.2f KiB, %+.3f handles per load)\n",
-                counts.floorLoads, total.privateBytes / 1024, total.handles, perLoad.privateBytes / 1024,
-                perLoad.handles);
-    return perLoad;
+    for (int i = 0; i < times; ++i) body();
+    return Between(before, ProcessSample::Now());
+}
+
+void PrintRow(const char* what, int times, const Growth& growth) {
+    std::printf("  %-58s %+8.0f %+12.1f KiB  (%+.3f handles, %+.2f KiB each)\n", what, growth.handles,
+                growth.privateBytes / 1024, growth.handles / times, growth.privateBytes / 1024 / times);
+}
+
+// Loading and unloading the development component by itself, with one factory round in
+// between (the config file is read then), and mirel3th.dll by itself.
+struct ReloadRows {
+    Growth component;
+    Growth library;
+};
+
+ReloadRows MeasureReloads(const std::wstring& folder, const Counts& counts) {
+    std::printf("\n%d times, in the whole process              %18s %16s\n", counts.reloads, "handles",
+                "private memory");
+    ReloadRows rows{};
+    const std::wstring corePath = folder + L"mirelcore.dll";
+    rows.component = GrowthOf(counts.reloads, [&] {
+        if (!LoaderFloor(corePath)) Fail("cannot load and use " + Narrow(corePath));
+    });
+    PrintRow("load and unload mirelcore.dll (factory round between)", counts.reloads, rows.component);
+    const std::wstring libraryPath = folder + L"mirel3th.dll";
+    rows.library = GrowthOf(counts.reloads, [&] {
+        const LoadedLibrary dll(libraryPath);
+        Resolve<InitFn>(dll.Get(), "Init");
+    });
+    PrintRow("load and unload mirel3th.dll", counts.reloads, rows.library);
+    return rows;
 }
 
 struct SoakResult {
@@ -352,73 +379,61 @@ struct SoakResult {
     bool addressesArrived;
 };
 
-SoakResult Soak(const Mirel3th& mirel, const Counts& counts, const Growth& perLoad, bool judgeGrowth) {
+// Every export called as an add-on would over a long session: each round a GetUserInfo
+// and a ReportInfo, and every so often each navigation. The process is sampled after the
+// first tenth of the rounds and at the end.
+SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
     const wchar_t* urlLogVariable = _wgetenv(L"MIREL_URL_LOG");
     const std::wstring urlLog = urlLogVariable ? urlLogVariable : L"";
     const long urlsBefore = urlLog.empty() ? 0 : CountLines(urlLog);
 
     ReportWindow window;
-    // Warm-up: what the first calls allocate for good (window classes, caches) is not growth.
-    for (int i = 0; i < 20; ++i) {
+    const Growth pair = GrowthOf(counts.rounds, [&] {
         mirel.UserInfo();
         mirel.reportInfo(L"Open", L"x=1");
-    }
-    mirel.navigateUrl(L"https://bench.example.test/warm");
-    mirel.navigateMirelUrl(L"https://bench.example.test/warm");
-    const long warmReports = window.Received();
+    });
+    PrintRow("GetUserInfo + ReportInfo (mirel3th.dll loaded once)", counts.rounds, pair);
+    const long pairReports = window.Received();
 
+    const int navigateEvery = counts.rounds / counts.navigateCalls;
     std::printf("\nsoak: %d GetUserInfo, %d ReportInfo, %d NavigateUrl, %d NavigateMirelUrl in one process\n",
-                counts.userInfoCalls, counts.reportCalls, counts.navigateCalls, counts.navigateCalls);
+                counts.rounds, counts.rounds, counts.navigateCalls, counts.navigateCalls);
     std::printf("  %-8s %14s %14s %8s\n", "", "private bytes", "working set", "handles");
     std::vector<ProcessSample> samples{ProcessSample::Now()};
     PrintSample("start", samples.back());
-    for (int half = 0; half < 2; ++half) {
-        for (int i = 0; i < counts.userInfoCalls / 2; ++i) mirel.UserInfo();
-        for (int i = 0; i < counts.reportCalls / 2; ++i) mirel.reportInfo(L"Open", L"x=1");
-        for (int i = 0; i < counts.navigateCalls / 2; ++i) {
+    for (int round = 1; round <= counts.rounds; ++round) {
+        mirel.UserInfo();
+        mirel.reportInfo(L"Open", L"x=1");
+        if (round % navigateEvery == 0) {
             mirel.navigateUrl(L"https://bench.example.test/a?n=1");
             mirel.navigateMirelUrl(L"https://bench.example.test/b");
         }
-        samples.push_back(ProcessSample::Now());
-        PrintSample(half == 0 ? "middle" : "end", samples.back());
-    }
-    const Growth growth = Between(samples[1], samples[2]);
-    // Each GetUserInfo loads the component once; a navigation's two wrappers share one
-    // load of the file. ReportInfo loads nothing.
-    const double loads = counts.userInfoCalls / 2 + counts.navigateCalls / 2 * 2;
-    const Growth component{loads * perLoad.privateBytes, loads * perLoad.handles};
-    const Growth library{growth.privateBytes - component.privateBytes, growth.handles - component.handles};
-    std::printf("  second half: %+.1f KiB private, %+.0f handles\n", growth.privateBytes / 1024, growth.handles);
-    std::printf("    of which the component's own loads (%.0f x the floor's growth): %+.1f KiB, %+.0f handles\n", loads,
-                component.privateBytes / 1024, component.handles);
-    std::printf("    left to mirel3th.dll: %+.1f KiB, %+.0f handles\n", library.privateBytes / 1024, library.handles);
-
-    SoakResult result{};
-    // A leak of a few dozen bytes per call shows as well over 256 KiB across a half; the
-    // margins allow for the noise of the per-load estimate.
-    const bool libraryFlat = library.privateBytes <= std::max(256.0 * 1024, component.privateBytes / 10) &&
-                             library.handles <= std::max(8.0, component.handles / 50);
-    const bool componentFlat = component.privateBytes <= 256.0 * 1024 && component.handles <= 8;
-    result.flat = !judgeGrowth || libraryFlat;
-    if (judgeGrowth) {
-        std::printf("  memory and handles of mirel3th.dll: %s\n", libraryFlat ? "flat" : "GROWING");
-        if (!componentFlat) {
-            std::printf("  NOTE: loading and unloading mirelcore.dll by itself leaks %.3f handles and %.2f KiB per load\n",
-                        perLoad.handles, perLoad.privateBytes / 1024);
+        if (round == counts.rounds / 10 || round == counts.rounds) {
+            samples.push_back(ProcessSample::Now());
+            PrintSample(round == counts.rounds ? "end" : "1/10th", samples.back());
         }
     }
+    const Growth growth = Between(samples[1], samples[2]);
+    std::printf("  from round %d to round %d: %+.1f KiB private, %+.0f handles\n", counts.rounds / 10,
+                counts.rounds, growth.privateBytes / 1024, growth.handles);
 
-    const long reports = window.Received() - warmReports;
-    const long expectedReports = counts.reportCalls / 2 * 2;
-    result.reportsArrived = reports == expectedReports && window.Malformed() == 0;
-    std::printf("  reports the window received: %ld of %ld (%ld malformed)\n", reports, expectedReports,
+    SoakResult result{};
+    const bool flat = growth.privateBytes < 512.0 * 1024 && growth.handles <= 0;
+    result.flat = !judgeGrowth || flat;
+    if (judgeGrowth) {
+        std::printf("  the process (target: +0 handles, under +512 KiB): %s\n", flat ? "flat" : "GROWING");
+    }
+
+    const long reports = window.Received() - pairReports;
+    result.reportsArrived = reports == counts.rounds && window.Malformed() == 0;
+    std::printf("  reports the window received: %ld of %d (%ld malformed)\n", reports, counts.rounds,
                 window.Malformed());
 
     result.addressesArrived = true;
     if (urlLog.empty()) {
         std::printf("  addresses the url handler received: not checked (MIREL_URL_LOG unset)\n");
     } else {
-        const long expected = urlsBefore + 2 + counts.navigateCalls / 2 * 4;
+        const long expected = urlsBefore + counts.rounds / navigateEvery * 2;
         const long lines = WaitForLines(urlLog, expected, 60000);
         result.addressesArrived = lines == expected;
         std::printf("  addresses the url handler received: %ld of %ld\n", lines - urlsBefore, expected - urlsBefore);
@@ -455,8 +470,14 @@ int wmain(int argc, wchar_t** argv) {
         const Mirel3th mirel(dll);
         mirel.init(InitText);
         MeasureUserInfo(mirel, folder + L"mirelcore.dll", counts);
-        const Growth perLoad = ComponentGrowthPerLoad(folder + L"mirelcore.dll", counts);
-        const SoakResult soak = Soak(mirel, counts, perLoad, !smoke);
+    }
+    // Before the library is loaded for good: with it loaded, LoadLibraryW only counts up.
+    MeasureReloads(folder, counts);
+    {
+        const LoadedLibrary dll(folder + L"mirel3th.dll");
+        const Mirel3th mirel(dll);
+        mirel.init(InitText);
+        const SoakResult soak = Soak(mirel, counts, !smoke);
         if (!soak.flat || !soak.componentUnloaded || !soak.reportsArrived || !soak.addressesArrived) status = 1;
     }
     std::printf("%s\n", status == 0 ? "bench: ok" : "bench: FAILED (see above)");

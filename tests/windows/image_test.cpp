@@ -1,6 +1,7 @@
 // What mirel3th.dll's file promises to the host that loads it: the five exports by their
 // plain names and nothing else, and imports from system DLLs only, so that it loads with
-// nothing beside it but mirelcore.dll.
+// nothing beside it but mirelcore.dll. And what the development component's file shows
+// of the runtime it carries.
 #include "test_bed.h"
 
 #include <gtest/gtest.h>
@@ -107,5 +108,28 @@ TEST_F(ImageTest, GivesBackTheTlsIndexItTakes) {
     ASSERT_NE(kernel, imports.end());
     EXPECT_LE(kernel->second.count("TlsAlloc"), kernel->second.count("TlsFree")) << "TlsAlloc without TlsFree";
 }
+
+// The library loads the component for every call. The C++ exception runtime registers a
+// DLL's unwind tables behind a semaphore that nothing closes; a component that imports
+// CreateSemaphore carries that runtime and leaks a handle at every unload.
+class ComponentImageTest : public ::testing::TestWithParam<const wchar_t*> {};
+
+TEST_P(ComponentImageTest, CarriesNoRuntimeThatLeaksAtUnload) {
+    const ScopedEnvironment noLog(L"MIRELCORE_LOG", nullptr);
+    const HMODULE module = LoadLibraryW(ProductFile(GetParam()).c_str());
+    ASSERT_NE(module, nullptr);
+    const auto imports = Image(module).Imports();
+    FreeLibrary(module);
+    const auto kernel = imports.find("kernel32.dll");
+    ASSERT_NE(kernel, imports.end());
+    for (const char* create : {"CreateSemaphoreA", "CreateSemaphoreW", "CreateSemaphoreExA", "CreateSemaphoreExW"}) {
+        EXPECT_EQ(kernel->second.count(create), 0u) << create;
+    }
+    EXPECT_LE(kernel->second.count("TlsAlloc"), kernel->second.count("TlsFree")) << "TlsAlloc without TlsFree";
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, ComponentImageTest,
+                         ::testing::Values(L"bin\\mirelcore.dll", L"bin\\nofactory\\mirelcore.dll"),
+                         [](const auto& testCase) { return testCase.index == 0 ? "Normal" : "NoFactory"; });
 
 }  // namespace

@@ -2,13 +2,34 @@
 // MIRELCORE_LOG, so tests can compare the exact sequence of calls the library made.
 #pragma once
 
-#include <string>
+#include "text_buffer.h"
+
+#include <cstdint>
 
 namespace mirelcore {
 
-// Appends `line` and a line feed, and closes the file again at once: the log must survive
-// the component being unloaded, or the process dying, right after the event.
-// Does nothing when MIRELCORE_LOG is unset.
-void LogEvent(const std::string& line);
+// One line of the log, built up and then written.
+class LogLine {
+public:
+    explicit LogLine(const char* event) { line_.Append(event); }
+
+    LogLine& Add(const char* text) {
+        line_.Append(text);
+        return *this;
+    }
+    LogLine& Add(std::int32_t number);
+    // UTF-16 text written as UTF-8; "(null)" for a null pointer.
+    LogLine& Add(const wchar_t* text);
+
+    // Appends the line and a line feed, and closes the file again at once: the log must
+    // survive the component being unloaded, or the process dying, right after the event.
+    // Does nothing when MIRELCORE_LOG is unset or empty.
+    void Write();
+
+private:
+    Bytes line_;
+};
+
+inline void LogEvent(const char* event) { LogLine(event).Write(); }
 
 }  // namespace mirelcore

@@ -1,22 +1,25 @@
 // The development component: IMirelUserInfo and IMirelServer behind MirelGetClassObject,
 // with every call written to the call log.
+//
+// Built without C++ exceptions and linked without the C++ library (see text_buffer.h):
+// objects live in memory from the C runtime's malloc, built and destroyed in place.
 #include "call_log.h"
 #include "component_config.h"
-#include "utf8.h"
 
 #include "membership/mirel_interfaces.h"
 
 #include <windows.h>
 #include <oleauto.h>
 
-#include <string>
+#include <new>
+#include <utility>
 
 namespace mirelcore {
 
 namespace {
 
-BSTR AllocateText(const std::wstring& text) {
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+BSTR AllocateText(const WideText& text) {
+    return SysAllocStringLen(text.Data(), static_cast<UINT>(text.Size()));
 }
 
 // Reference counting, logging and the slots both interfaces share. `Derived` is the final
@@ -25,13 +28,13 @@ BSTR AllocateText(const std::wstring& text) {
 template <typename Derived, typename Interface>
 class ComponentBase : public Interface {
 public:
-    ComponentBase(const char* name, const GUID& iid, const ComponentConfig& config)
-        : name_(name), iid_(iid), config_(config) {}
+    ComponentBase(const char* name, const GUID& iid, ComponentConfig config)
+        : name_(name), iid_(iid), config_(std::move(config)) {}
     ComponentBase(const ComponentBase&) = delete;
     ComponentBase& operator=(const ComponentBase&) = delete;
 
     HRESULT __stdcall QueryInterface(const GUID& iid, void** object) override {
-        Log("QueryInterface");
+        Log("QueryInterface").Write();
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
         if (!IsEqualGUID(iid, iid_) && !IsEqualGUID(iid, IID_IUnknown)) return E_NOINTERFACE;
@@ -41,24 +44,28 @@ public:
     }
 
     ULONG __stdcall AddRef() override {
-        Log("AddRef");
+        Log("AddRef").Write();
         return AddRefQuietly();
     }
 
     ULONG __stdcall Release() override {
-        Log("Release");
+        Log("Release").Write();
         const ULONG count = static_cast<ULONG>(InterlockedDecrement(&references_));
-        if (count == 0) delete static_cast<Derived*>(this);
+        if (count == 0) {
+            Derived* self = static_cast<Derived*>(this);
+            self->~Derived();
+            std::free(self);
+        }
         return count;
     }
 
     HRESULT __stdcall Initialize(std::int32_t firstId, std::int32_t secondId) override {
-        Log("Initialize", std::to_string(firstId) + " " + std::to_string(secondId));
+        Log("Initialize").Add(" ").Add(firstId).Add(" ").Add(secondId).Write();
         return Derived::BehaviourOf(config_).initializeFails ? E_FAIL : S_OK;
     }
 
     HRESULT __stdcall Uninitialize() override {
-        Log("Uninitialize");
+        Log("Uninitialize").Write();
         return S_OK;
     }
 
@@ -67,12 +74,15 @@ public:
 protected:
     ~ComponentBase() = default;
 
-    void Log(const char* operation, const std::string& arguments = {}) const {
-        LogEvent(std::string(operation) + " " + name_ + (arguments.empty() ? "" : " " + arguments));
+    // "<operation> <interface name>", to which the caller may add arguments.
+    LogLine Log(const char* operation) const {
+        LogLine line(operation);
+        line.Add(" ").Add(name_);
+        return line;
     }
 
     HRESULT Unused(const char* slot) const {
-        Log(slot);
+        Log(slot).Write();
         return E_NOTIMPL;
     }
 
@@ -89,14 +99,16 @@ private:
 
 class UserInfoComponent final : public ComponentBase<UserInfoComponent, mirel::IMirelUserInfo> {
 public:
-    explicit UserInfoComponent(const ComponentConfig& config)
-        : ComponentBase("IMirelUserInfo", mirel::IID_IMirelUserInfo, config) {}
+    static constexpr const char* Name = "IMirelUserInfo";
+
+    explicit UserInfoComponent(ComponentConfig config)
+        : ComponentBase(Name, mirel::IID_IMirelUserInfo, std::move(config)) {}
 
     HRESULT __stdcall GetAccountRecord(BSTR* record) override {
         LogEvent("GetAccountRecord");
         if (record == nullptr) return E_POINTER;
-        if (!Config().account) return S_FALSE;
-        *record = AllocateText(*Config().account);
+        if (!Config().account.present) return S_FALSE;
+        *record = AllocateText(Config().account.text);
         return S_OK;
     }
 
@@ -105,8 +117,10 @@ public:
 
 class ServerComponent final : public ComponentBase<ServerComponent, mirel::IMirelServer> {
 public:
-    explicit ServerComponent(const ComponentConfig& config)
-        : ComponentBase("IMirelServer", mirel::IID_IMirelServer, config) {}
+    static constexpr const char* Name = "IMirelServer";
+
+    explicit ServerComponent(ComponentConfig config)
+        : ComponentBase(Name, mirel::IID_IMirelServer, std::move(config)) {}
 
     HRESULT __stdcall Reserved6() override { return Unused("Reserved6"); }
     HRESULT __stdcall Reserved7() override { return Unused("Reserved7"); }
@@ -114,23 +128,33 @@ public:
 
     HRESULT __stdcall GetSessionId(const wchar_t* passport, std::int32_t zero, BSTR* sessionId,
                                    std::int32_t* status) override {
-        const std::string passportText =
-            passport != nullptr ? mirel::tools::ToUtf8(passport) : std::string("(null)");
-        const std::string statusText = status != nullptr ? std::to_string(*status) : std::string("(null)");
-        LogEvent("GetSessionId passport=" + passportText + " zero=" + std::to_string(zero) +
-                 " status=" + statusText);
+        LogLine line("GetSessionId passport=");
+        line.Add(passport).Add(" zero=").Add(zero).Add(" status=");
+        if (status != nullptr) {
+            line.Add(*status);
+        } else {
+            line.Add("(null)");
+        }
+        line.Write();
         if (sessionId == nullptr) return E_POINTER;
-        if (!Config().sessionId) return S_FALSE;
-        *sessionId = AllocateText(*Config().sessionId);
+        if (!Config().sessionId.present) return S_FALSE;
+        *sessionId = AllocateText(Config().sessionId.text);
         return S_OK;
     }
 
     static const InterfaceBehaviour& BehaviourOf(const ComponentConfig& config) { return config.server; }
 };
 
+// A new component in place in malloc'd memory; null when there is none.
 template <typename Component>
-HRESULT Create(const char* name, const ComponentConfig& config, void** object) {
-    LogEvent(std::string("factory ") + name);
+void* NewComponent(ComponentConfig config) {
+    void* memory = std::malloc(sizeof(Component));
+    return memory != nullptr ? new (memory) Component(std::move(config)) : nullptr;
+}
+
+template <typename Component>
+HRESULT Create(ComponentConfig config, void** object) {
+    LogLine("factory ").Add(Component::Name).Write();
     switch (Component::BehaviourOf(config).factory) {
         case FactoryMode::Fail:
             *object = nullptr;
@@ -139,13 +163,13 @@ HRESULT Create(const char* name, const ComponentConfig& config, void** object) {
             *object = nullptr;
             return S_OK;
         case FactoryMode::FailWithPointer:
-            *object = new Component(config);
+            *object = NewComponent<Component>(std::move(config));
             return E_FAIL;
         case FactoryMode::Ok:
             break;
     }
-    *object = new Component(config);
-    return S_OK;
+    *object = NewComponent<Component>(std::move(config));
+    return *object != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace
@@ -160,11 +184,8 @@ extern "C" HRESULT __stdcall MirelGetClassObject(const GUID* iid, void** object)
         LogEvent("factory (null)");
         return E_POINTER;
     }
-    const ComponentConfig config = ComponentConfig::Load();
-    if (IsEqualGUID(*iid, mirel::IID_IMirelUserInfo))
-        return Create<UserInfoComponent>("IMirelUserInfo", config, object);
-    if (IsEqualGUID(*iid, mirel::IID_IMirelServer))
-        return Create<ServerComponent>("IMirelServer", config, object);
+    if (IsEqualGUID(*iid, mirel::IID_IMirelUserInfo)) return Create<UserInfoComponent>(ComponentConfig::Load(), object);
+    if (IsEqualGUID(*iid, mirel::IID_IMirelServer)) return Create<ServerComponent>(ComponentConfig::Load(), object);
     LogEvent("factory unknown");
     *object = nullptr;
     return E_NOINTERFACE;

@@ -8,8 +8,7 @@
 // The path comes from MIRELCORE_CONFIG, else mirelcore.json beside the DLL.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "text_buffer.h"
 
 namespace mirelcore {
 
@@ -25,9 +24,15 @@ struct InterfaceBehaviour {
     bool initializeFails = false;
 };
 
+// A text that may be absent.
+struct OptionalText {
+    bool present = false;
+    WideText text;
+};
+
 struct ComponentConfig {
-    std::optional<std::wstring> account;    // none: GetAccountRecord hands back no string
-    std::optional<std::wstring> sessionId;  // none: GetSessionId hands back no string
+    OptionalText account;    // absent: GetAccountRecord hands back no string
+    OptionalText sessionId;  // absent: GetSessionId hands back no string
     InterfaceBehaviour userInfo;
     InterfaceBehaviour server;
 

@@ -1,0 +1,30 @@
+// The Win32 look-ups of the component, into text buffers: environment variables, the
+// folder of this DLL, whole files, and UTF-8 to and from UTF-16.
+#pragma once
+
+#include "text_buffer.h"
+
+#include <windows.h>
+
+namespace mirelcore {
+
+// False when the variable is unset (or memory ran out); `value` holds it otherwise.
+bool EnvironmentValue(const wchar_t* name, WideText& value);
+
+// The folder of this DLL's file, up to and including its last backslash.
+WideText ThisModuleFolder();
+
+// False when the file cannot be read whole.
+bool ReadWholeFile(const wchar_t* path, Bytes& bytes);
+
+// Appends `bytes` to the file at `path`, creating it. FILE_APPEND_DATA makes every write
+// land at the end even with several writers.
+void AppendToFile(const wchar_t* path, const Bytes& bytes);
+
+// Appends the UTF-16 form of `count` bytes of UTF-8 (invalid sequences as U+FFFD).
+void AppendUtf8(WideText& text, const char* utf8, std::size_t count);
+
+// Appends the UTF-8 form of a NUL-terminated UTF-16 text.
+void AppendUtf16(Bytes& bytes, const wchar_t* text);
+
+}  // namespace mirelcore
