@@ -30,7 +30,9 @@
  * directory of the whole process, and does not restore the previous one.
  *
  * Errors: nothing is logged or shown. Failures of the component, the platform or the
- * data give empty texts, zeros or the results described below.
+ * data give empty texts, zeros or the results described below. Running out of memory,
+ * at any point of any call, never ends the host: the call gives 0, sends or opens
+ * nothing, or (Init) keeps both previous ids, and no component stays loaded.
  */
 #ifndef MIREL3TH_H
 #define MIREL3TH_H

@@ -2,74 +2,17 @@
 // plain names and nothing else, and imports from system DLLs only, so that it loads with
 // nothing beside it but mirelcore.dll. And what the development component's file shows
 // of the runtime it carries.
+#include "pe_image.h"
 #include "test_bed.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <map>
 #include <set>
 #include <string>
 
 using namespace mirel::test;
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The export and import tables of a loaded image, read from its own headers.
-class Image {
-public:
-    explicit Image(HMODULE module) : base_(reinterpret_cast<const BYTE*>(module)) {}
-
-    std::set<std::string> ExportNames() const {
-        std::set<std::string> names;
-        const auto* exports = At<IMAGE_EXPORT_DIRECTORY>(Directory(IMAGE_DIRECTORY_ENTRY_EXPORT));
-        if (exports == nullptr) return names;
-        const auto* nameTable = At<DWORD>(exports->AddressOfNames);
-        for (DWORD i = 0; i < exports->NumberOfNames; ++i) names.insert(At<char>(nameTable[i]));
-        return names;
-    }
-
-    DWORD ExportedFunctionCount() const {
-        const auto* exports = At<IMAGE_EXPORT_DIRECTORY>(Directory(IMAGE_DIRECTORY_ENTRY_EXPORT));
-        return exports != nullptr ? exports->NumberOfFunctions : 0;
-    }
-
-    // Imported DLL names in lower case, each with the names of the functions taken from it.
-    std::map<std::string, std::set<std::string>> Imports() const {
-        std::map<std::string, std::set<std::string>> imports;
-        for (const auto* entry = At<IMAGE_IMPORT_DESCRIPTOR>(Directory(IMAGE_DIRECTORY_ENTRY_IMPORT));
-             entry != nullptr && entry->Name != 0; ++entry) {
-            std::set<std::string>& functions = imports[Lower(At<char>(entry->Name))];
-            const DWORD lookup = entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk;
-            for (const auto* thunk = At<IMAGE_THUNK_DATA32>(lookup); thunk->u1.AddressOfData != 0; ++thunk) {
-                if (IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal)) continue;
-                functions.insert(reinterpret_cast<const char*>(At<IMAGE_IMPORT_BY_NAME>(thunk->u1.AddressOfData)->Name));
-            }
-        }
-        return imports;
-    }
-
-private:
-    DWORD Directory(int index) const {
-        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base_);
-        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base_ + dos->e_lfanew);
-        return headers->OptionalHeader.DataDirectory[index].VirtualAddress;
-    }
-
-    template <typename T>
-    const T* At(DWORD address) const {
-        return address != 0 ? reinterpret_cast<const T*>(base_ + address) : nullptr;
-    }
-
-    const BYTE* base_;
-};
 
 class ImageTest : public ::testing::Test {
 protected:

@@ -123,6 +123,8 @@ public:
 
     const std::wstring& Folder() const { return folder_.Path(); }
     Mirel3th& Library() { return *library_; }
+    // Unloads the bed's own instance, so that a test can load and unload the library itself.
+    void UnloadLibrary() { library_.reset(); }
     void WriteConfig(const Json& config) const;
     Lines ComponentLog() const { return ReadLines(componentLog_); }
     // Forgets what the component logged so far, e.g. to look at one call alone.

@@ -1,0 +1,301 @@
+// Exhausted memory through the real DLL: the library's own allocations (its imports of
+// the C runtime's allocators, through which operator new goes too, and of
+// SysAllocStringLen) fail at one point of one call, either there only or from there on,
+// for every point of the call in turn. Whatever the point, the call gives its failure
+// result or its whole result, leaves no component loaded, and the next call works.
+//
+// Each point runs on a freshly loaded library: its C++ runtime is linked in, so a new
+// load has never thrown an exception, sorted its unwind tables or set up any thread's
+// exception state. CTest runs each export and mode in a process of its own.
+#include "pe_image.h"
+#include "test_bed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+using mirel::tools::Report;
+using mirel::tools::ReportWindow;
+using namespace mirel::test;
+
+namespace {
+
+// Which of the library's allocations fail. Counted from 1 while armed.
+struct AllocationPlan {
+    bool armed = false;
+    long count = 0;
+    long failAt = 0;  // 0: none fails
+    bool sustained = false;
+
+    bool NextFails() {
+        if (!armed) return false;
+        ++count;
+        return failAt != 0 && (sustained ? count >= failAt : count == failAt);
+    }
+};
+
+// The replacements are plain functions called from the library's import slots, so they
+// find their plan and the originals here.
+AllocationPlan plan;
+decltype(&std::malloc) realMalloc = nullptr;
+decltype(&std::calloc) realCalloc = nullptr;
+decltype(&std::realloc) realRealloc = nullptr;
+decltype(&SysAllocStringLen) realSysAllocStringLen = nullptr;
+std::vector<std::wstring> opened;
+
+void* __cdecl FailingMalloc(size_t size) { return plan.NextFails() ? nullptr : realMalloc(size); }
+void* __cdecl FailingCalloc(size_t count, size_t size) {
+    return plan.NextFails() ? nullptr : realCalloc(count, size);
+}
+void* __cdecl FailingRealloc(void* block, size_t size) {
+    // realloc to 0 frees; it allocates nothing.
+    return size != 0 && plan.NextFails() ? nullptr : realRealloc(block, size);
+}
+BSTR WINAPI FailingSysAllocStringLen(const OLECHAR* text, UINT length) {
+    return plan.NextFails() ? nullptr : realSysAllocStringLen(text, length);
+}
+// What the library asks the shell to open is recorded instead of started: the URL
+// handler tests show that such an address reaches the registered handler.
+HINSTANCE WINAPI RecordingShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR, INT) {
+    opened.emplace_back(file != nullptr ? file : L"(null)");
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));  // above 32: success
+}
+
+// Points one import slot of a loaded image at a replacement for the object's lifetime.
+class ImportPatch {
+public:
+    ImportPatch(HMODULE module, const std::string& dll, const std::string& function, void* replacement)
+        : slot_(Image(module).ImportSlot(dll, function)) {
+        if (slot_ == nullptr) {
+            ADD_FAILURE() << "the library does not import " << function << " from " << dll;
+            return;
+        }
+        original_ = *slot_;
+        Write(replacement);
+    }
+    ~ImportPatch() {
+        if (slot_ != nullptr) Write(original_);
+    }
+    ImportPatch(const ImportPatch&) = delete;
+    ImportPatch& operator=(const ImportPatch&) = delete;
+
+    void* Original() const { return original_; }
+
+private:
+    void Write(void* value) {
+        DWORD protection = 0;
+        VirtualProtect(slot_, sizeof value, PAGE_READWRITE, &protection);
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof value, protection, &protection);
+    }
+
+    void** slot_;
+    void* original_ = nullptr;
+};
+
+// The library loaded afresh, with its allocators and ShellExecuteW replaced.
+class PatchedLibrary {
+public:
+    explicit PatchedLibrary(const std::wstring& path)
+        : path_(path),
+          library_(path),
+          module_(GetModuleHandleW(path.c_str())),
+          malloc_(module_, "msvcrt.dll", "malloc", reinterpret_cast<void*>(&FailingMalloc)),
+          calloc_(module_, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&FailingCalloc)),
+          realloc_(module_, "msvcrt.dll", "realloc", reinterpret_cast<void*>(&FailingRealloc)),
+          sysAlloc_(module_, "oleaut32.dll", "SysAllocStringLen", reinterpret_cast<void*>(&FailingSysAllocStringLen)),
+          shell_(module_, "shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&RecordingShellExecuteW)) {
+        realMalloc = reinterpret_cast<decltype(realMalloc)>(malloc_.Original());
+        realCalloc = reinterpret_cast<decltype(realCalloc)>(calloc_.Original());
+        realRealloc = reinterpret_cast<decltype(realRealloc)>(realloc_.Original());
+        realSysAllocStringLen = reinterpret_cast<decltype(realSysAllocStringLen)>(sysAlloc_.Original());
+    }
+    Mirel3th& Library() { return library_; }
+
+private:
+    std::wstring path_;
+    Mirel3th library_;
+    HMODULE module_;
+    ImportPatch malloc_;
+    ImportPatch calloc_;
+    ImportPatch realloc_;
+    ImportPatch sysAlloc_;
+    ImportPatch shell_;
+};
+
+// What one call left behind.
+enum class Outcome { Nothing, Whole, Partial };
+
+const char* Name(Outcome outcome) {
+    return outcome == Outcome::Nothing ? "nothing" : outcome == Outcome::Whole ? "the whole result" : "PART of it";
+}
+
+const wchar_t* const userInfoText = LR"({"email":"e@x.test","endtime":"2027-03-31 23:59:59","passport":"p.1"})";
+const wchar_t* const navigateAddress = L"https://members.example.test/page?x=1";
+const wchar_t* const reportDetails = L"tab=offers&source=addon";
+const wchar_t* const reportText = L"actionname=Open&tab=offers&source=addon";
+
+// The test's world: the folder with the library and the component, and the report window
+// of the first id a fresh library has (0).
+class ExhaustionBed {
+public:
+    ExhaustionBed() {
+        bed_.UnloadLibrary();
+        bed_.WriteConfig(
+            {{"account",
+              R"({"passport":"p.1","email":"e@x.test","endtime":{"wYear":2027,"wMonth":3,"wDay":31,"wHour":23,"wMinute":59,"wSecond":59}})"},
+             {"sessionId", "S+1"}});
+    }
+
+    std::wstring LibraryPath() const { return bed_.Folder() + L"mirel3th.dll"; }
+    size_t ReportCount() const { return inbox_.Reports().size(); }
+    Report LastReport() const { return inbox_.Reports().back(); }
+
+    // The two ids the component was last initialised with, as "first second".
+    std::string InitializedIds() {
+        bed_.ClearComponentLog();
+        BSTR info = nullptr;
+        library_->GetUserInfo(&info);
+        SysFreeString(info);
+        for (const std::string& line : bed_.ComponentLog()) {
+            const std::string prefix = "Initialize IMirelUserInfo ";
+            if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+        }
+        return "(none)";
+    }
+
+    void Use(Mirel3th* library) { library_ = library; }
+
+private:
+    LibraryBed bed_;
+    ReportInbox inbox_;
+    ReportWindow window_{0, inbox_.Listener()};
+    Mirel3th* library_ = nullptr;
+};
+
+struct ExportCase {
+    const char* name;
+    // Makes the call and tells what it left behind; `second` is the call after memory has
+    // come back, which may differ where the first one leaves state.
+    std::function<Outcome(Mirel3th&, ExhaustionBed&, bool second)> call;
+};
+
+Outcome UserInfoCall(Mirel3th& library, ExhaustionBed&, bool) {
+    const BSTR untouched = reinterpret_cast<BSTR>(static_cast<INT_PTR>(0x5A5A));
+    BSTR slot = untouched;
+    const int result = library.GetUserInfo(&slot);
+    if (result == 0 && slot == untouched) return Outcome::Nothing;
+    if (result != 1 || slot == untouched || slot == nullptr) return Outcome::Partial;
+    const bool right = std::wstring(slot, SysStringLen(slot)) == userInfoText;
+    SysFreeString(slot);
+    return right ? Outcome::Whole : Outcome::Partial;
+}
+
+Outcome NavigateCall(int(Mirel3th::*navigate)(const wchar_t*), const wchar_t* expected, Mirel3th& library) {
+    opened.clear();
+    const int result = (library.*navigate)(navigateAddress);
+    if (result == 0 && opened.empty()) return Outcome::Nothing;
+    return result == 1 && opened == std::vector<std::wstring>{expected} ? Outcome::Whole : Outcome::Partial;
+}
+
+Outcome ReportCall(Mirel3th& library, ExhaustionBed& bed, bool) {
+    const size_t before = bed.ReportCount();
+    library.ReportInfo(L"Open", reportDetails);
+    if (bed.ReportCount() == before) return Outcome::Nothing;
+    const Report report = bed.LastReport();
+    const bool whole = bed.ReportCount() == before + 1 && report.text == reportText && report.nulTerminated &&
+                       report.cbData == (std::wcslen(reportText) + 1) * sizeof(wchar_t);
+    return whole ? Outcome::Whole : Outcome::Partial;
+}
+
+// A fresh library holds 0 and 0; the first call asks for 12 and 34, the second for -5
+// and 7. The texts are long enough to be copied to the heap.
+Outcome InitCall(Mirel3th& library, ExhaustionBed& bed, bool second) {
+    library.Init(second ? L"  -5&+7 with a tail to copy" : L"  12&34 with a tail to copy");
+    plan.armed = false;
+    const std::string ids = bed.InitializedIds();
+    if (ids == (second ? "-5 7" : "12 34")) return Outcome::Whole;
+    return ids == "0 0" && !second ? Outcome::Nothing : Outcome::Partial;
+}
+
+const ExportCase exportCases[] = {
+    {"GetUserInfo", UserInfoCall},
+    {"NavigateUrl",
+     [](Mirel3th& library, ExhaustionBed&, bool) {
+         return NavigateCall(&Mirel3th::NavigateUrl, L"https://members.example.test/page?x=1&passport=p.1&sid=S%2B1",
+                             library);
+     }},
+    {"NavigateMirelUrl",
+     [](Mirel3th& library, ExhaustionBed&, bool) {
+         return NavigateCall(&Mirel3th::NavigateMirelUrl, L"https://members.example.test/page?x=1&pp=p.1&sid=S%2B1",
+                             library);
+     }},
+    {"ReportInfo", ReportCall},
+    {"Init", InitCall},
+};
+
+struct ExhaustionCase {
+    ExportCase exportCase;
+    bool sustained;
+};
+
+// CTest names the cases by what this prints.
+void PrintTo(const ExhaustionCase& testCase, std::ostream* out) {
+    *out << testCase.exportCase.name << (testCase.sustained ? "_FromThenOn" : "_Once");
+}
+
+class ExhaustionTest : public ::testing::TestWithParam<ExhaustionCase> {
+protected:
+    // One call on a fresh library with the plan armed, then the next call with memory back.
+    // Returns how many allocations the first call made.
+    long Run(long failAt) {
+        {
+            PatchedLibrary patched(bed_.LibraryPath());
+            bed_.Use(&patched.Library());
+            plan = AllocationPlan{true, 0, failAt, GetParam().sustained};
+            const Outcome first = GetParam().exportCase.call(patched.Library(), bed_, false);
+            const long made = plan.count;
+            plan.armed = false;
+            const Outcome second = GetParam().exportCase.call(patched.Library(), bed_, true);
+            bed_.Use(nullptr);
+            if (failAt == 0) {
+                EXPECT_EQ(first, Outcome::Whole) << "without failures";
+            } else {
+                EXPECT_NE(first, Outcome::Partial) << "allocation " << failAt << " of " << made << " failed";
+            }
+            EXPECT_EQ(second, Outcome::Whole) << "the call after allocation " << failAt << " failed gave "
+                                              << Name(second);
+            plan = AllocationPlan{};
+            if (failAt == 0) return made;
+        }
+        EXPECT_EQ(GetModuleHandleW(bed_.LibraryPath().c_str()), nullptr) << "the library was not unloaded";
+        return 0;
+    }
+
+    ExhaustionBed bed_;
+};
+
+TEST_P(ExhaustionTest, EveryAllocationOfTheFirstCall) {
+    const long allocations = Run(0);
+    ASSERT_GT(allocations, 0) << "the replaced allocators were never called";
+    for (long point = 1; point <= allocations && !HasFailure(); ++point) Run(point);
+}
+
+std::vector<ExhaustionCase> AllCases() {
+    std::vector<ExhaustionCase> cases;
+    for (const ExportCase& exportCase : exportCases) {
+        cases.push_back({exportCase, false});
+        cases.push_back({exportCase, true});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ExhaustionTest, ::testing::ValuesIn(AllCases()), [](const auto& testCase) {
+    std::ostringstream name;
+    PrintTo(testCase.param, &name);
+    return name.str();
+});
+
+}  // namespace
