@@ -29,6 +29,12 @@
  * NavigateMirelUrl, GetUserInfo) first makes the folder of mirel3th.dll the current
  * directory of the whole process, and does not restore the previous one.
  *
+ * Unloading: a process that unloads mirel3th.dll (FreeLibrary) keeps one handle of
+ * it: an unnamed semaphore that the compiler's C++ exception runtime, linked into the
+ * DLL, creates at load to guard its table of unwind information and never closes.
+ * Measured under Wine: 10,000 loads and unloads leave 10,000 handles and 76 KiB (under
+ * 8 bytes each) behind. While the library stays loaded, calls leave nothing behind.
+ *
  * Errors: nothing is logged or shown. Failures of the component, the platform or the
  * data give empty texts, zeros or the results described below. Running out of memory,
  * at any point of any call, never ends the host: the call gives 0, sends or opens
