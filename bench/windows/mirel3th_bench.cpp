@@ -401,10 +401,11 @@ SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
     std::printf("  %-8s %14s %14s %8s\n", "", "private bytes", "working set", "handles");
     std::vector<ProcessSample> samples{ProcessSample::Now()};
     PrintSample("start", samples.back());
+    int navigated = 0;
     for (int round = 1; round <= counts.rounds; ++round) {
         mirel.UserInfo();
         mirel.reportInfo(L"Open", L"x=1");
-        if (round % navigateEvery == 0) {
+        if (round % navigateEvery == 0 && navigated++ < counts.navigateCalls) {
             mirel.navigateUrl(L"https://bench.example.test/a?n=1");
             mirel.navigateMirelUrl(L"https://bench.example.test/b");
         }
@@ -433,7 +434,7 @@ SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
     if (urlLog.empty()) {
         std::printf("  addresses the url handler received: not checked (MIREL_URL_LOG unset)\n");
     } else {
-        const long expected = urlsBefore + counts.rounds / navigateEvery * 2;
+        const long expected = urlsBefore + counts.navigateCalls * 2;
         const long lines = WaitForLines(urlLog, expected, 60000);
         result.addressesArrived = lines == expected;
         std::printf("  addresses the url handler received: %ld of %ld\n", lines - urlsBefore, expected - urlsBefore);

@@ -22,17 +22,17 @@ using namespace mirel::test;
 
 namespace {
 
-// Which of the library's allocations fail. Counted from 1 while armed.
+// Which of the library's allocations fail. Counted from 1 while armed, on any thread.
 struct AllocationPlan {
     bool armed = false;
-    long count = 0;
-    long failAt = 0;  // 0: none fails
+    LONG count = 0;
+    LONG failAt = 0;  // 0: none fails
     bool sustained = false;
 
     bool NextFails() {
         if (!armed) return false;
-        ++count;
-        return failAt != 0 && (sustained ? count >= failAt : count == failAt);
+        const LONG number = InterlockedIncrement(&count);
+        return failAt != 0 && (sustained ? number >= failAt : number == failAt);
     }
 };
 
@@ -281,6 +281,41 @@ TEST_P(ExhaustionTest, EveryAllocationOfTheFirstCall) {
     const long allocations = Run(0);
     ASSERT_GT(allocations, 0) << "the replaced allocators were never called";
     for (long point = 1; point <= allocations && !HasFailure(); ++point) Run(point);
+}
+
+struct ThreadStart {
+    Mirel3th* library;
+    HANDLE go;
+};
+
+DWORD WINAPI InitOutOfMemory(void* start) {
+    const auto* thread = static_cast<const ThreadStart*>(start);
+    WaitForSingleObject(thread->go, INFINITE);
+    thread->library->Init(L"  12&34 with a tail to copy");
+    return 0;
+}
+
+// Every thread keeps its own exception state: threads that throw their first exception
+// in the library at the same moment, with memory exhausted, each reach the handler.
+TEST(ExhaustionThreads, ThreadsThrowingAtOnceEachSurvive) {
+    ExhaustionBed bed;
+    PatchedLibrary patched(bed.LibraryPath());
+    bed.Use(&patched.Library());
+    const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ThreadStart start{&patched.Library(), go};
+    std::vector<HANDLE> threads;
+    for (int thread = 0; thread < 8; ++thread) {
+        threads.push_back(CreateThread(nullptr, 0, InitOutOfMemory, &start, 0, nullptr));
+        ASSERT_NE(threads.back(), nullptr);
+    }
+    plan = AllocationPlan{true, 0, 1, true};
+    SetEvent(go);
+    WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+    plan = AllocationPlan{};
+    for (const HANDLE thread : threads) CloseHandle(thread);
+    CloseHandle(go);
+    EXPECT_EQ(bed.InitializedIds(), "0 0");
+    bed.Use(nullptr);
 }
 
 std::vector<ExhaustionCase> AllCases() {
