@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite on this machine, from nothing: bootstraps it, builds the native,
 # sanitizer, fuzz, benchmark and Windows trees, and runs the native suite, the sanitized
-# suite, the fuzzer (about a minute), the Wine suite and smoke runs of both benchmarks.
+# suite, the fuzz targets (about 20 s each), the Wine suite and smoke runs of both benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -21,12 +21,9 @@ cmake --workflow --preset native
 stage "native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --workflow --preset native-sanitize
 
-stage "fuzzing the TarnJson round trip"
+stage "fuzzing the TarnJson round trip and the exports' text logic"
 cmake --workflow --preset fuzz
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"; cmake/wine-run.sh --prefix="$prefix" --stop' EXIT
-build/fuzz/tests/fuzz/tarnjson_roundtrip_fuzz -max_total_time="${MIREL_FUZZ_SECONDS:-60}" \
-    -print_final_stats=1 "$corpus" tests/fuzz/corpus
+tests/fuzz/run.sh  # each target MIREL_FUZZ_SECONDS (default 20) seconds
 
 stage "benchmark smoke run"
 cmake --workflow --preset bench

@@ -6,24 +6,13 @@
 
 #include "json/reader.h"
 #include "json/value.h"
+#include "tests/fuzz/fuzz_input.h"
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-TarnJson::Text UnitsOf(const uint8_t* data, size_t size) {
-    TarnJson::Text text(size / 2, u'\0');  // an odd last byte is dropped
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
-    return text;  // c_str() adds the NUL; an earlier NUL ends the text, as for any caller
-}
-
-}  // namespace
+using mirel::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const TarnJson::Text text = UnitsOf(data, size);
+    // c_str() adds the NUL; an earlier NUL ends the text, as for any caller.
+    const TarnJson::Text text = mirel::fuzz::UnitsOf(data, size);
     TarnJson::Document first;
     const int parsed = first.Parse(text.c_str());
     if (!parsed) {
