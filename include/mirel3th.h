@@ -22,12 +22,18 @@
  * in stay the caller's; the library copies what it needs and keeps no pointer.
  *
  * Threads: the library starts no threads and takes no locks; each function runs on
- * the caller's thread. Init writes the library's only state without synchronisation:
- * never call Init while another call into the library is running on another thread.
+ * the caller's thread. ReportInfo, NavigateUrl, NavigateMirelUrl and GetUserInfo may
+ * run at the same time on any number of threads: each call that needs the membership
+ * component loads it for itself and lets it go before it returns, and the reports of
+ * several threads reach the report window one by one, each whole. Init writes the
+ * library's only state without synchronisation: never call Init while another call
+ * into the library is running on another thread.
  *
  * Current directory: every call that loads the membership component (NavigateUrl,
  * NavigateMirelUrl, GetUserInfo) first makes the folder of mirel3th.dll the current
- * directory of the whole process, and does not restore the previous one.
+ * directory and does not restore the previous one. The current directory belongs to
+ * the whole process, not to a thread: while such a call runs, relative paths that other
+ * threads of the host use may resolve against the library's folder.
  *
  * Unloading: a process that unloads mirel3th.dll (FreeLibrary) keeps one handle of
  * it: an unnamed semaphore that the compiler's C++ exception runtime, linked into the

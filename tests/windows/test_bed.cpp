@@ -163,36 +163,44 @@ bool Mirel3th::IsLoaded() const { return module_ != nullptr; }
 
 namespace {
 
-// Calls one export and checks afterwards that it left no component loaded.
+// Calls one export and, unless calls overlap, checks afterwards that it left no
+// component loaded.
 template <typename Function, typename... Arguments>
-auto CallExport(Function function, const char* name, Arguments... arguments) {
+auto CallExport(bool callsOverlap, Function function, const char* name, Arguments... arguments) {
     struct CheckAfterCall {
+        bool skip;
         const char* name;
-        ~CheckAfterCall() { EXPECT_FALSE(ComponentLoaded()) << "mirelcore.dll is still loaded after " << name; }
+        ~CheckAfterCall() {
+            if (!skip) {
+                EXPECT_FALSE(ComponentLoaded()) << "mirelcore.dll is still loaded after " << name;
+            }
+        }
     };
     if (function == nullptr) {
         ADD_FAILURE() << "mirel3th.dll does not export " << name;
         return decltype(function(arguments...))();
     }
-    CheckAfterCall check{name};
+    CheckAfterCall check{callsOverlap, name};
     return function(arguments...);
 }
 
 }  // namespace
 
-void Mirel3th::Init(const wchar_t* text) { CallExport(init_, "Init", text); }
+void Mirel3th::Init(const wchar_t* text) { CallExport(callsOverlap_, init_, "Init", text); }
 
 void Mirel3th::ReportInfo(const wchar_t* name, const wchar_t* details) {
-    CallExport(reportInfo_, "ReportInfo", name, details);
+    CallExport(callsOverlap_, reportInfo_, "ReportInfo", name, details);
 }
 
-int Mirel3th::NavigateUrl(const wchar_t* address) { return CallExport(navigateUrl_, "NavigateUrl", address); }
+int Mirel3th::NavigateUrl(const wchar_t* address) {
+    return CallExport(callsOverlap_, navigateUrl_, "NavigateUrl", address);
+}
 
 int Mirel3th::NavigateMirelUrl(const wchar_t* address) {
-    return CallExport(navigateMirelUrl_, "NavigateMirelUrl", address);
+    return CallExport(callsOverlap_, navigateMirelUrl_, "NavigateMirelUrl", address);
 }
 
-int Mirel3th::GetUserInfo(BSTR* slot) { return CallExport(getUserInfo_, "GetUserInfo", slot); }
+int Mirel3th::GetUserInfo(BSTR* slot) { return CallExport(callsOverlap_, getUserInfo_, "GetUserInfo", slot); }
 
 LibraryBed::LibraryBed(Component component)
     : previousDirectory_(CurrentDirectory()),

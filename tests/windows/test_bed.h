@@ -81,7 +81,7 @@ bool SameFolder(std::wstring a, std::wstring b);
 bool ComponentLoaded();
 
 // The five exports, called through pointers got by their undecorated names. After every
-// call the test checks that no component was left loaded.
+// call the test checks that no component was left loaded, unless told that calls overlap.
 class Mirel3th {
 public:
     explicit Mirel3th(const std::wstring& path);
@@ -90,6 +90,10 @@ public:
     Mirel3th& operator=(const Mirel3th&) = delete;
 
     bool IsLoaded() const;
+    // While calls run on several threads at once, another call may hold the component
+    // at any moment: such a test turns the check after each call off (before its threads
+    // start) and checks once they have ended.
+    void SetCallsOverlap(bool overlap) { callsOverlap_ = overlap; }
     void Init(const wchar_t* text);
     void ReportInfo(const wchar_t* name, const wchar_t* details);
     int NavigateUrl(const wchar_t* address);
@@ -103,6 +107,7 @@ private:
     using GetUserInfoFn = int(__stdcall*)(BSTR*);
 
     HMODULE module_ = nullptr;
+    bool callsOverlap_ = false;
     InitFn init_ = nullptr;
     ReportInfoFn reportInfo_ = nullptr;
     NavigateFn navigateUrl_ = nullptr;
