@@ -70,14 +70,16 @@ for target in "${targets[@]}"; do
     echo "== $target: $workers workers x $seconds s (log: $work/fuzz.log)"
     # libFuzzer's fork mode: the workers share one corpus, and the parent's status lines
     # count the executions of all of them.
-    (cd "$work" && "$fuzzer" "${dict[@]}" -fork="$workers" -ignore_crashes=1 \
+    TIMEFORMAT=%U+%S
+    cpu=$( { time (cd "$work" && "$fuzzer" "${dict[@]}" -fork="$workers" -ignore_crashes=1 \
         -max_total_time="$seconds" -artifact_prefix="$work/findings/" \
-        corpus "$root/tests/fuzz/corpus/$target") >"$work/fuzz.log" 2>&1 || true
+        corpus "$root/tests/fuzz/corpus/$target" >fuzz.log 2>&1 || true); } 2>&1 )
     executions=$(grep -E '^#[0-9]+: cov:' "$work/fuzz.log" | tail -n 1 | sed -E 's/^#([0-9]+):.*/\1/')
     # The coverage of the whole grown corpus, counted as a single process counts it.
     coverage=$("$fuzzer" -runs=0 "$work/corpus" 2>&1 | grep -m1 INITED | sed -E 's/.*INITED (.*) exec\/s.*/\1/')
-    summary+=("$target: $workers x $seconds s = $(( workers * seconds )) CPU-s, ${executions:-?} executions,"`
-        `" $coverage, failing inputs: $(ls "$work/findings" | wc -l)")
+    summary+=("$target: $workers x $seconds s, CPU $(echo "$cpu" | awk -F+ '{printf "%.1f min", ($1 + $2) / 60}'),"`
+        `" ${executions:-?} executions, $coverage, $(ls "$work/corpus" | wc -l) corpus files,"`
+        `" failing inputs: $(ls "$work/findings" | wc -l)")
 done
 printf '\n== campaign summary\n'
 printf '%s\n' "${summary[@]}"

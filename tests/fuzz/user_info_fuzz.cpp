@@ -3,6 +3,7 @@
 // "endtime" and "passport". The record is read a second time here, through the value
 // tree alone (no lookup, which would change it): its "email" and "passport" texts,
 // up to a NUL unit, must come out unchanged, and "endtime" must be its six numbers.
+// The passport that the navigations send is the same text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(member != nullptr && member->Type() == TarnJson::TypeString);
     }
     Require(TextOf(MemberOf(object, u"email")) == UpToNul(TextOf(MemberOf(root, u"email"))));
-    Require(TextOf(MemberOf(object, u"passport")) == UpToNul(TextOf(MemberOf(root, u"passport"))));
+    const std::u16string passport = UpToNul(TextOf(MemberOf(root, u"passport")));
+    Require(TextOf(MemberOf(object, u"passport")) == passport);
+    Require(mirel::PassportOfRecord(record.c_str()) == passport);
     Require(TextOf(MemberOf(object, u"endtime")) == EndTimeOf(MemberOf(root, u"endtime")));
     return 0;
 }
