@@ -156,7 +156,7 @@ TEST(Concurrency, FourExportsFromEightThreadsAtOnce) {
                       "Initialize IMirelServer" + ids, "GetSessionId passport=p 1 zero=0 status=65537000",
                       "Uninitialize IMirelServer", "Release IMirelServer", "load", "unload"};
     for (const std::string& line : log) {
-        EXPECT_NE(std::find(known.begin(), known.end(), line), known.end()) << "unexpected line: " << line;
+        EXPECT_TRUE(std::find(known.begin(), known.end(), line) != known.end()) << "unexpected line: " << line;
     }
 }
 

@@ -35,24 +35,4 @@ std::optional<std::wstring> EnvironmentValue(const wchar_t* name) {
     }
 }
 
-bool AppendToFile(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    // One byte far past any content serves as the writers' lock: locked regions refuse
-    // reads, and the lines themselves must stay readable meanwhile.
-    OVERLAPPED turn = {};
-    turn.OffsetHigh = 0x40000000;
-    bool ok = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn) != FALSE;
-    if (ok) {
-        DWORD written = 0;
-        ok = SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_END) &&
-             WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-             written == bytes.size();
-        UnlockFileEx(file, 0, 1, 0, &turn);
-    }
-    CloseHandle(file);
-    return ok;
-}
-
 }  // namespace mirel::tools

@@ -19,10 +19,4 @@ std::wstring ThisModuleFolder();
 // The variable's value; none when it is unset.
 std::optional<std::wstring> EnvironmentValue(const wchar_t* name);
 
-// Appends `bytes` to the file at `path`, creating it. Writers in any thread or process
-// take turns, so each append lands whole at the end: Wine's FILE_APPEND_DATA handles do
-// not make writes through several handles at once atomic. False when the file cannot be
-// opened or written.
-bool AppendToFile(const std::wstring& path, const std::string& bytes);
-
 }  // namespace mirel::tools

@@ -21,8 +21,9 @@ public:
     // UTF-16 text written as UTF-8; "(null)" for a null pointer.
     LogLine& Add(const wchar_t* text);
 
-    // Appends the line and a line feed, and closes the file again at once: the log must
-    // survive the component being unloaded, or the process dying, right after the event.
+    // Appends the line and a line feed, in turn with any other thread or process that
+    // writes the log, and closes the file again at once: the log must survive the
+    // component being unloaded, or the process dying, right after the event.
     // Does nothing when MIRELCORE_LOG is unset or empty.
     void Write();
 

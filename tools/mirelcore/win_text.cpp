@@ -64,15 +64,6 @@ bool ReadWholeFile(const wchar_t* path, Bytes& bytes) {
     return ok;
 }
 
-void AppendToFile(const wchar_t* path, const Bytes& bytes) {
-    const HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(file, bytes.Data(), static_cast<DWORD>(bytes.Size()), &written, nullptr);
-    CloseHandle(file);
-}
-
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count) {
     if (count == 0) return;
     const int length = static_cast<int>(count);

@@ -17,10 +17,6 @@ WideText ThisModuleFolder();
 // False when the file cannot be read whole.
 bool ReadWholeFile(const wchar_t* path, Bytes& bytes);
 
-// Appends `bytes` to the file at `path`, creating it. FILE_APPEND_DATA makes every write
-// land at the end even with several writers.
-void AppendToFile(const wchar_t* path, const Bytes& bytes);
-
 // Appends the UTF-16 form of `count` bytes of UTF-8 (invalid sequences as U+FFFD).
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count);
 
