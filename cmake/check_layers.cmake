@@ -1,20 +1,21 @@
 # cmake -DSOURCE_DIR=<repo> -P check_layers.cmake
 # Fails when a source includes a folder of ours that its own folder may not call. The
-# library's layers, bottom to top: json/ and config/; text/ (over json/); membership/
-# (over config/); exports/ (over all of them). tools/ stand beside and use only the
-# component interfaces; tests/ and bench/ may use anything.
+# library's layers, bottom to top: json/, config/ and trace/; text/ (over json/);
+# membership/ (over config/ and trace/); exports/ (over all of them). tools/ stand
+# beside and use only the component interfaces; tests/ and bench/ may use anything.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_json        json)
 set(allowed_config      config)
+set(allowed_trace       trace)
 set(allowed_text        text json)
-set(allowed_membership  membership config)
-set(allowed_exports     exports membership config text json include)
+set(allowed_membership  membership config trace)
+set(allowed_exports     exports membership config trace text json include)
 set(allowed_tools       tools membership)
 
-set(our_folders json config text membership exports tools include tests bench)
+set(our_folders json config trace text membership exports tools include tests bench)
 set(violations "")
-foreach(folder json config text membership exports tools)
+foreach(folder json config trace text membership exports tools)
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
         ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c)
     foreach(source IN LISTS sources)

@@ -4,11 +4,15 @@
 // No C++ exception may leave an export: the callers are C code behind a __stdcall
 // boundary. Each export catches everything (in practice std::bad_alloc) and gives its
 // failure result; the owners on the stack have released their resources by then.
+//
+// Each export's first local is its Trace, so the trace outlives everything the call
+// acquires and can say what became of it, down to the result.
 #include <windows.h>
 #include <oleauto.h>
 #include <shellapi.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <optional>
 #include <string>
 
@@ -22,6 +26,7 @@
 #include "text/init_text.h"
 #include "text/navigation_text.h"
 #include "text/report_text.h"
+#include "trace/trace.h"
 
 namespace mirel {
 namespace {
@@ -48,42 +53,116 @@ private:
 
 bool IsEmpty(const wchar_t* text) { return text == nullptr || *text == L'\0'; }
 
-// None when the component is missing or returned no record; the string is freed as
-// soon as it is copied.
-std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo) {
-    if (userInfo.iface == nullptr) return std::nullopt;
-    ComponentString record;
-    userInfo.iface->GetAccountRecord(record.Slot());
-    if (record.IsNull()) return std::nullopt;
-    return FromWide(record.Get());
+const char* KindOf(TarnJson::ValueType type) {
+    switch (type) {
+        case TarnJson::TypeNull: return "null";
+        case TarnJson::TypeBool: return "a truth value";
+        case TarnJson::TypeString: return "a string";
+        case TarnJson::TypeLong: return "a number";
+        case TarnJson::TypeArray: return "an array";
+        default: return "an object";
+    }
 }
 
-std::u16string SessionId(MirelServer& server, const std::u16string& passport) {
+// Says why the values of a record come out empty. It parses the record once more, so
+// only while tracing; running out of memory here only loses the line.
+void TraceRecordShape(const Trace& trace, const std::u16string& record) {
+    if (!trace.On()) return;
+    try {
+        const RecordShape shape = ShapeOfRecord(record.c_str());
+        if (shape.root == TarnJson::TypeObject) {
+            trace.Line("the account record is a JSON object of ", record.size(), " units");
+        } else if (shape.root == TarnJson::TypeNone) {
+            trace.Line("the account record (", record.size(), " units) is no JSON object: parse error ",
+                       shape.error.code, " at line ", shape.error.line, ", column ", shape.error.column);
+        } else {
+            trace.Line("the account record (", record.size(), " units) is no JSON object but ", KindOf(shape.root));
+        }
+    } catch (...) {
+    }
+}
+
+// None when the component is missing or returned no record; the string is freed as
+// soon as it is copied.
+std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo, const Trace& trace) {
+    if (userInfo.iface == nullptr) return std::nullopt;
+    ComponentString record;
+    const HRESULT read = userInfo.iface->GetAccountRecord(record.Slot());
+    if (record.IsNull()) {
+        trace.Line("IMirelUserInfo: GetAccountRecord returned ", Hresult{read}, ", no account record");
+        return std::nullopt;
+    }
+    std::u16string text = FromWide(record.Get());
+    TraceRecordShape(trace, text);
+    return text;
+}
+
+std::u16string SessionId(MirelServer& server, const std::u16string& passport, const Trace& trace) {
     if (server.iface == nullptr) return {};
     std::int32_t status = SessionStatusPreset;
     ComponentString sessionId;
-    server.iface->GetSessionId(ToWide(passport).c_str(), 0, sessionId.Slot(), &status);
-    return FromWide(sessionId.Get());  // up to the first NUL; null gives empty
+    const HRESULT asked = server.iface->GetSessionId(ToWide(passport).c_str(), 0, sessionId.Slot(), &status);
+    std::u16string id = FromWide(sessionId.Get());  // up to the first NUL; null gives empty
+    if (sessionId.IsNull()) {
+        trace.Line("IMirelServer: GetSessionId returned ", Hresult{asked}, ", no session id");
+    } else {
+        trace.Line("IMirelServer: GetSessionId returned ", Hresult{asked}, ", a session id of ", id.size(), " units");
+    }
+    return id;
 }
 
-int NavigateSignedIn(const wchar_t* address, PassportKey key) {
-    if (IsEmpty(address)) return 0;
+int NavigateSignedIn(const Trace& trace, const wchar_t* address, PassportKey key) {
+    if (IsEmpty(address)) {
+        trace.Line("the address is empty");
+        return trace.Returns(0);
+    }
     try {
         const std::u16string target = FromWide(address);
         std::u16string passport;
 
         // Constructed user info first, server second; destroyed in reverse order.
-        MirelUserInfo userInfo;
-        MirelServer server;
+        MirelUserInfo userInfo(trace);
+        MirelServer server(trace);
 
-        if (const auto record = AccountRecord(userInfo)) passport = PassportOfRecord(record->c_str());
-        const std::u16string sessionId = SessionId(server, passport);
+        if (const auto record = AccountRecord(userInfo, trace)) {
+            passport = PassportOfRecord(record->c_str());
+            trace.Line("a passport of ", passport.size(), " units");
+        }
+        const std::u16string sessionId = SessionId(server, passport, trace);
 
         const std::wstring opened = ToWide(SignedInAddress(target, key, passport, sessionId));
-        ShellExecuteW(nullptr, L"open", opened.c_str(), nullptr, nullptr, SW_SHOW);
-        return 1;
+        const auto shell = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", opened.c_str(), nullptr, nullptr, SW_SHOW));
+        // Above 32 is success, else a shell error code.
+        trace.Line("ShellExecuteW ", shell > 32 ? "opened" : "failed to open", " an address of ", opened.size(),
+                   " units: ", shell);
+        return trace.Returns(1);
     } catch (...) {
-        return 0;
+        trace.Line("out of memory");
+        return trace.Returns(0);
+    }
+}
+
+// Sends one report and traces what became of it, by lengths only: the texts are the
+// caller's and may be anything.
+void SendReport(const Trace& trace, HWND window, const wchar_t* actionName, const wchar_t* details) {
+    const std::wstring text = ToWide(ReportText(FromWide(actionName), FromWide(details)));
+    if (text.size() >= MAXDWORD / sizeof(wchar_t)) {
+        trace.Line("a report of ", text.size(), " units is too long, nothing is sent");
+        return;
+    }
+    COPYDATASTRUCT data = {};
+    data.dwData = 0;
+    data.cbData = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    data.lpData = const_cast<wchar_t*>(text.c_str());
+    DWORD_PTR reply = 0;
+    const LRESULT sent = SendMessageTimeoutW(window, WM_COPYDATA, 1, reinterpret_cast<LPARAM>(&data),
+                                             SMTO_ABORTIFHUNG, ReportReplyTimeoutMs, &reply);
+    if (sent == 0) {
+        trace.Line("the report window gave no answer within ", ReportReplyTimeoutMs, " ms: ", SystemError{GetLastError()});
+    } else {
+        trace.Line("the report window ", reply == 0 ? "refused" : "took", " the report (", data.cbData,
+                   " bytes; action name ", wcslen(actionName), " units, details ", wcslen(details), " units)");
     }
 }
 
@@ -95,61 +174,74 @@ using namespace mirel;
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 void MIREL3TH_CALL Init(const wchar_t* text) {
+    const Trace trace("Init");
     try {
+        if (!IsReadableText(text)) {
+            trace.Line("the text is no pointer (", reinterpret_cast<std::uintptr_t>(text), "), read as empty");
+        }
         const InitIds ids = ReadInitIds(IsReadableText(text) ? FromWide(text) : std::u16string());
         ModuleConfig.secondId = ids.secondId;
         ModuleConfig.firstId = ids.firstId;
+        trace.Line("firstId ", ids.firstId, ", secondId ", ids.secondId);
     } catch (...) {
         // Out of memory copying the text: the ids stay as they were.
+        trace.Line("out of memory, the ids stay as they were");
     }
+    trace.Line("returns");
 }
 
 void MIREL3TH_CALL ReportInfo(const wchar_t* actionName, const wchar_t* details) {
+    const Trace trace("ReportInfo");
     try {
         const std::int32_t firstId = ModuleConfig.firstId;
         const std::wstring className = ToWide(ReportWindowClass(firstId));
         const std::wstring title = ToWide(ReportWindowTitle(firstId));
-        if (IsEmpty(actionName) || IsEmpty(details)) return;
-
-        const HWND window = FindWindowW(className.c_str(), title.c_str());
-        if (window == nullptr) return;
-
-        const std::wstring text = ToWide(ReportText(FromWide(actionName), FromWide(details)));
-        if (text.size() >= MAXDWORD / sizeof(wchar_t)) return;
-        COPYDATASTRUCT data = {};
-        data.dwData = 0;
-        data.cbData = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-        data.lpData = const_cast<wchar_t*>(text.c_str());
-        DWORD_PTR reply = 0;
-        SendMessageTimeoutW(window, WM_COPYDATA, 1, reinterpret_cast<LPARAM>(&data),
-                            SMTO_ABORTIFHUNG, ReportReplyTimeoutMs, &reply);
+        if (IsEmpty(actionName) || IsEmpty(details)) {
+            trace.Line(IsEmpty(actionName) ? "the action name is" : "the details are", " empty, nothing is sent");
+        } else if (const HWND window = FindWindowW(className.c_str(), title.c_str())) {
+            SendReport(trace, window, actionName, details);
+        } else {
+            trace.Line("no report window of class \"", className, "\" and title \"", title, "\"");
+        }
     } catch (...) {
         // Out of memory building the texts: nothing is sent.
+        trace.Line("out of memory, nothing is sent");
     }
+    trace.Line("returns");
 }
 
 int MIREL3TH_CALL NavigateUrl(const wchar_t* address) {
-    return NavigateSignedIn(address, PassportKey::Passport);
+    const Trace trace("NavigateUrl");
+    return NavigateSignedIn(trace, address, PassportKey::Passport);
 }
 
 int MIREL3TH_CALL NavigateMirelUrl(const wchar_t* address) {
-    return NavigateSignedIn(address, PassportKey::Pp);
+    const Trace trace("NavigateMirelUrl");
+    return NavigateSignedIn(trace, address, PassportKey::Pp);
 }
 
 int MIREL3TH_CALL GetUserInfo(MIREL3TH_BSTR* userInfo) {
-    if (userInfo == nullptr) return 0;
+    const Trace trace("GetUserInfo");
+    if (userInfo == nullptr) {
+        trace.Line("the slot is null");
+        return trace.Returns(0);
+    }
     try {
-        MirelUserInfo component;
-        const auto record = AccountRecord(component);
-        if (!record) return 0;
+        MirelUserInfo component(trace);
+        const auto record = AccountRecord(component, trace);
+        if (!record) return trace.Returns(0);
 
         const std::u16string text = UserInfoText(record->c_str());
         BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
-        if (result == nullptr) return 0;
+        if (result == nullptr) {
+            trace.Line("SysAllocStringLen failed for ", text.size(), " units");
+            return trace.Returns(0);
+        }
         for (std::size_t at = 0; at < text.size(); ++at) result[at] = static_cast<wchar_t>(text[at]);
         *userInfo = result;
-        return 1;
+        return trace.Returns(1);
     } catch (...) {
-        return 0;
+        trace.Line("out of memory");
+        return trace.Returns(0);
     }
 }

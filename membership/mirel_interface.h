@@ -9,6 +9,7 @@
 #include "config/module_config.h"
 #include "membership/mirel_interfaces.h"
 #include "membership/own_folder.h"
+#include "trace/trace.h"
 
 namespace mirel {
 
@@ -16,21 +17,22 @@ namespace mirel {
 // wherever the system's search finds it), obtains the interface I with the id
 // T::InterfaceId from its factory and initialises it with the ids of ModuleConfig.
 // The constructor loads; users test `iface` before every call. The destructor lets go
-// of everything. A failed load keeps nothing and reports nothing but a null `iface`.
+// of everything. A failed load keeps nothing and leaves a null `iface`; the call's
+// trace says what was tried and what came of it.
 template <typename T, typename I>
 class MirelInterface {
 public:
     HMODULE module = nullptr;  // null when nothing is loaded
     I* iface = nullptr;        // set only while loaded and initialised
 
-    MirelInterface() { Load(); }
+    explicit MirelInterface(const Trace& trace) { Load(trace); }
     virtual ~MirelInterface() { Unload(); }
 
     MirelInterface(const MirelInterface&) = delete;
     MirelInterface& operator=(const MirelInterface&) = delete;
 
     // True when loaded and initialised now or before; false after a failure.
-    bool Load() {
+    bool Load(const Trace& trace) {
         if (module != nullptr) return true;
 
         // Everything that can throw comes before the first acquisition, so a throwing
@@ -40,26 +42,52 @@ public:
 
         // The component expects the current directory to be its own folder. It is
         // changed for the whole process and never restored; hosts rely on that.
-        SetCurrentDirectoryW(folder.c_str());
-        module = LoadLibraryW(besideUs.c_str());
-        if (module == nullptr) module = LoadLibraryW(T::FileName);
+        if (!SetCurrentDirectoryW(folder.c_str())) {
+            trace.Line(T::InterfaceName, ": cannot make \"", folder, "\" the current directory: ",
+                       SystemError{GetLastError()});
+        }
+        module = LoadFile(trace, besideUs.c_str());
+        if (module == nullptr) {
+            trace.Line(T::InterfaceName, ": falling back to the bare name, in the system's search order");
+            module = LoadFile(trace, T::FileName);
+        }
         if (module == nullptr) return Fail();
 
         const auto factory = reinterpret_cast<MirelGetClassObjectFn>(
             reinterpret_cast<void*>(GetProcAddress(module, MirelGetClassObjectName)));
-        if (factory == nullptr) return Fail();
+        if (factory == nullptr) {
+            trace.Line(T::InterfaceName, ": the component has no ", MirelGetClassObjectName, ": ",
+                       SystemError{GetLastError()});
+            return Fail();
+        }
 
         // A factory may write a pointer and still fail: that pointer is ours to release.
         void* object = nullptr;
         const HRESULT created = factory(&T::InterfaceId, &object);
         iface = static_cast<I*>(object);
+        trace.Line(T::InterfaceName, ": ", MirelGetClassObjectName, " returned ", Hresult{created},
+                   iface == nullptr ? ", no interface" : "");
         if (FAILED(created) || iface == nullptr) return Fail();
 
-        if (FAILED(iface->Initialize(ModuleConfig.firstId, ModuleConfig.secondId))) return Fail();
+        const std::int32_t firstId = ModuleConfig.firstId;
+        const std::int32_t secondId = ModuleConfig.secondId;
+        const HRESULT initialized = iface->Initialize(firstId, secondId);
+        trace.Line(T::InterfaceName, ": Initialize(", firstId, ", ", secondId, ") returned ", Hresult{initialized});
+        if (FAILED(initialized)) return Fail();
         return true;
     }
 
 private:
+    static HMODULE LoadFile(const Trace& trace, const wchar_t* path) {
+        const HMODULE loaded = LoadLibraryW(path);
+        if (loaded == nullptr) {
+            trace.Line(T::InterfaceName, ": cannot load ", path, ": ", SystemError{GetLastError()});
+        } else {
+            trace.Line(T::InterfaceName, ": loaded ", ModulePath{loaded});
+        }
+        return loaded;
+    }
+
     bool Fail() {
         Unload();
         return false;
@@ -83,12 +111,16 @@ class MirelUserInfo : public MirelInterface<MirelUserInfo, IMirelUserInfo> {
 public:
     static constexpr const wchar_t* FileName = L"mirelcore.dll";
     static constexpr const GUID& InterfaceId = IID_IMirelUserInfo;
+    static constexpr const char* InterfaceName = "IMirelUserInfo";
+    using MirelInterface::MirelInterface;
 };
 
 class MirelServer : public MirelInterface<MirelServer, IMirelServer> {
 public:
     static constexpr const wchar_t* FileName = L"mirelcore.dll";
     static constexpr const GUID& InterfaceId = IID_IMirelServer;
+    static constexpr const char* InterfaceName = "IMirelServer";
+    using MirelInterface::MirelInterface;
 };
 
 // Each owner holds one reference and one load of the file: a copy would release twice.

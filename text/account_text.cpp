@@ -40,6 +40,17 @@ std::u16string PassportOfRecord(const char16_t* record) {
     return OrEmpty(account.Member(u"passport").AsText());
 }
 
+RecordShape ShapeOfRecord(const char16_t* record) {
+    TarnJson::Document account;
+    RecordShape shape;
+    if (account.Parse(record) == 1) {
+        shape.root = account.Target()->Type();
+    } else {
+        shape.error = account.error;
+    }
+    return shape;
+}
+
 std::u16string UserInfoText(const char16_t* record) {
     TarnJson::Document account;
     account.Parse(record);  // a failed parse leaves no root: every lookup gives its default

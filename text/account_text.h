@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "json/value.h"
+
 namespace mirel {
 
 struct EndTime {
@@ -22,6 +24,16 @@ std::u16string FormatEndTime(const EndTime& time);
 // The record's "passport" text; empty when the record is not JSON, not an object, or
 // holds no passport text. A null record reads as empty.
 std::u16string PassportOfRecord(const char16_t* record);
+
+// What a record reads as, for the trace to say why its values come out empty: the
+// type of its root (TypeNone when it did not parse) and where the parse failed.
+struct RecordShape {
+    TarnJson::ValueType root = TarnJson::TypeNone;
+    TarnJson::Error error;
+};
+
+// A null record reads as empty.
+RecordShape ShapeOfRecord(const char16_t* record);
 
 // The compact JSON text that GetUserInfo hands out: "email", "endtime" and
 // "passport", each a text, with defaults for whatever the record lacks.

@@ -89,10 +89,8 @@ TEST(Loader, ComponentAbsentEverywhere) {
 // system's search order; here from a folder added with SetDllDirectoryW.
 TEST(Loader, ComponentOnTheSearchPathIsFoundByItsBareName) {
     LibraryBed bed(Component::None);
-    TempFolder searchFolder;
-    CopyInto(ProductFile(L"bin\\mirelcore.dll"), searchFolder.Path());
+    const ComponentOnSearchPath searchPath;
     bed.WriteConfig({{"account", recordText}});
-    ScopedDllDirectory searchPath(searchFolder.Path());
     EXPECT_EQ(CallGetUserInfo(bed), 1);
     EXPECT_EQ(bed.ComponentLog().front(), "load");
     EXPECT_EQ(bed.ComponentLog().back(), "unload");
@@ -101,10 +99,8 @@ TEST(Loader, ComponentOnTheSearchPathIsFoundByItsBareName) {
 // A component on the search path must not win over the one beside the library.
 TEST(Loader, ComponentBesideTheLibraryComesFirst) {
     LibraryBed bed(Component::NoFactory);
-    TempFolder searchFolder;
-    CopyInto(ProductFile(L"bin\\mirelcore.dll"), searchFolder.Path());
+    const ComponentOnSearchPath searchPath;
     bed.WriteConfig({{"account", recordText}});
-    ScopedDllDirectory searchPath(searchFolder.Path());
     EXPECT_EQ(CallGetUserInfo(bed), 0);
 }
 

@@ -93,6 +93,10 @@ void CopyInto(const std::wstring& source, const std::wstring& folder) {
     }
 }
 
+ComponentOnSearchPath::ComponentOnSearchPath() : searchPath_(folder_.Path()) {
+    CopyInto(ProductFile(L"bin\\mirelcore.dll"), folder_.Path());
+}
+
 void WriteUtf8File(const std::wstring& path, const std::string& text) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

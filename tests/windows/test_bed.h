@@ -68,6 +68,18 @@ public:
     ScopedDllDirectory& operator=(const ScopedDllDirectory&) = delete;
 };
 
+// The development component in a folder of its own, added to the DLL search path: where
+// the loader's second attempt, by the bare name, finds it.
+class ComponentOnSearchPath {
+public:
+    ComponentOnSearchPath();
+    const std::wstring& Folder() const { return folder_.Path(); }
+
+private:
+    TempFolder folder_;
+    ScopedDllDirectory searchPath_;
+};
+
 void CopyInto(const std::wstring& source, const std::wstring& folder);
 void WriteUtf8File(const std::wstring& path, const std::string& text);
 // The file's lines without their line feeds; none when it does not exist.

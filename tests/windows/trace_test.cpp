@@ -1,0 +1,564 @@
+// The opt-in trace through the real DLL: the line each failure path leaves, switching
+// it on and off while the library stays loaded, a trace file that cannot be opened,
+// the values it must never hold, and whole lines from several threads at once.
+#include "test_bed.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <regex>
+#include <set>
+#include <thread>
+
+using namespace mirel::test;
+using mirel::tools::ReportWindow;
+
+namespace {
+
+const char* const recordText = R"({"passport":"p","email":"e"})";
+
+// Time, process and thread, then the export's name once, a colon and the event.
+const std::regex linePattern(
+    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z pid \d+ tid (\d+) )"
+    R"(((?:Init|ReportInfo|NavigateUrl|NavigateMirelUrl|GetUserInfo): [^\r\n]+))");
+
+// MIREL3TH_TRACE pointed at a file of the test's folder while the object lives.
+class TraceFile {
+public:
+    explicit TraceFile(const std::wstring& path) : path_(path), variable_(L"MIREL3TH_TRACE", path) {}
+
+    const std::wstring& Path() const { return path_; }
+    bool Exists() const { return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::string Bytes() const {
+        std::string bytes;
+        const HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return bytes;
+        char chunk[4096];
+        DWORD read = 0;
+        while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+        CloseHandle(file);
+        return bytes;
+    }
+
+    // Each line's "<Export>: <event>", after checking that every line has the form above.
+    Lines Events() const { return EventsOf(ReadLines(path_)); }
+
+    static Lines EventsOf(const Lines& lines) {
+        Lines events;
+        for (const std::string& line : lines) {
+            std::smatch parts;
+            EXPECT_TRUE(std::regex_match(line, parts, linePattern)) << "malformed trace line: " << line;
+            events.push_back(parts.size() == 3 ? parts[2].str() : line);
+        }
+        return events;
+    }
+
+private:
+    std::wstring path_;
+    ScopedEnvironment variable_;
+};
+
+int CallGetUserInfo(Mirel3th& library) {
+    BSTR info = nullptr;
+    const int result = library.GetUserInfo(&info);
+    SysFreeString(info);
+    return result;
+}
+
+// Replaces every "{folder}" with the test folder, as the loader writes it.
+Lines WithFolder(Lines lines, const std::wstring& folder) {
+    const std::string path = ToUtf8(folder);
+    for (std::string& line : lines) {
+        for (size_t at; (at = line.find("{folder}")) != std::string::npos;) line.replace(at, 8, path);
+    }
+    return lines;
+}
+
+struct LoadCase {
+    const char* name;
+    Component component;
+    Json config;
+    Lines events;
+};
+
+void PrintTo(const LoadCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class TraceOfGetUserInfoTest : public ::testing::TestWithParam<LoadCase> {};
+
+// Every line of one call, so that each failure is seen with what led up to it.
+TEST_P(TraceOfGetUserInfoTest, SaysWhatHappened) {
+    LibraryBed bed(GetParam().component);
+    bed.WriteConfig(GetParam().config);
+    bed.Library().Init(L"5&6");
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    CallGetUserInfo(bed.Library());
+    EXPECT_EQ(trace.Events(), WithFolder(GetParam().events, bed.Folder()));
+}
+
+const LoadCase loadCases[] = {
+    {"Loaded", Component::Normal, {{"account", recordText}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000",
+      "GetUserInfo: the account record is a JSON object of 28 units", "GetUserInfo: returns 1"}},
+    {"ComponentAbsent", Component::None, {{"account", recordText}},
+     {"GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 126",
+      "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order",
+      "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 126", "GetUserInfo: returns 0"}},
+    {"NoFactory", Component::NoFactory, {{"account", recordText}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: the component has no MirelGetClassObject: error 127", "GetUserInfo: returns 0"}},
+    {"FactoryFails", Component::Normal, {{"account", recordText}, {"userInfo", {{"factory", "fail"}}}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005, no interface", "GetUserInfo: returns 0"}},
+    {"FactoryGivesNull", Component::Normal, {{"account", recordText}, {"userInfo", {{"factory", "null"}}}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000, no interface", "GetUserInfo: returns 0"}},
+    {"FactoryFailsButWritesThePointer", Component::Normal,
+     {{"account", recordText}, {"userInfo", {{"factory", "fail-with-pointer"}}}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005", "GetUserInfo: returns 0"}},
+    {"InitializeFails", Component::Normal, {{"account", recordText}, {"userInfo", {{"initialize", "fail"}}}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x80004005", "GetUserInfo: returns 0"}},
+    {"NoAccountRecord", Component::Normal, {{"account", nullptr}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000",
+      "GetUserInfo: IMirelUserInfo: GetAccountRecord returned 0x00000001, no account record",
+      "GetUserInfo: returns 0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Component, TraceOfGetUserInfoTest, ::testing::ValuesIn(loadCases),
+                         [](const auto& testCase) { return testCase.param.name; });
+
+// The component's own lines are the same in every case below: only the record differs.
+struct RecordCase {
+    const char* name;
+    const char* record;
+    const char* event;
+};
+
+void PrintTo(const RecordCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class TraceOfRecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(TraceOfRecordTest, SaysWhyItsValuesAreEmpty) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", GetParam().record}});
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    const Lines events = trace.Events();
+    ASSERT_EQ(events.size(), 5u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events[3], std::string("GetUserInfo: ") + GetParam().event);
+    EXPECT_EQ(events[4], "GetUserInfo: returns 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, TraceOfRecordTest,
+    ::testing::Values(
+        RecordCase{"NotJson", "not json", "the account record (8 units) is no JSON object: parse error 1 at line 1, column 1"},
+        RecordCase{"Empty", "", "the account record (0 units) is no JSON object: parse error 1 at line 1, column 1"},
+        RecordCase{"BrokenOnTheSecondLine", "{\"a\":1,\n \"b\" 2}",
+                   "the account record (15 units) is no JSON object: parse error 6 at line 2, column 6"},
+        RecordCase{"Array", R"(["p"])", "the account record (5 units) is no JSON object but an array"},
+        RecordCase{"Text", R"("p")", "the account record (3 units) is no JSON object but a string"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
+    LibraryBed bed(Component::None);
+    const ComponentOnSearchPath searchPath;
+    bed.WriteConfig({{"account", recordText}});
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    const Lines events = trace.Events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "GetUserInfo: IMirelUserInfo: cannot load " + ToUtf8(bed.Folder()) + "mirelcore.dll: error 126");
+    EXPECT_EQ(events[1], "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order");
+    EXPECT_EQ(events[2], "GetUserInfo: IMirelUserInfo: loaded " + ToUtf8(searchPath.Folder()) + "mirelcore.dll");
+    EXPECT_EQ(events.back(), "GetUserInfo: returns 1");
+}
+
+TEST(TraceOfGetUserInfo, NullSlot) {
+    LibraryBed bed;
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(bed.Library().GetUserInfo(nullptr), 0);
+    EXPECT_EQ(trace.Events(), (Lines{"GetUserInfo: the slot is null", "GetUserInfo: returns 0"}));
+}
+
+TEST(TraceOfInit, TheIdsItRead) {
+    LibraryBed bed;
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    bed.Library().Init(L"12&-34");
+    bed.Library().Init(reinterpret_cast<const wchar_t*>(42));
+    EXPECT_EQ(trace.Events(), (Lines{"Init: firstId 12, secondId -34", "Init: returns",
+                                     "Init: the text is no pointer (42), read as empty",
+                                     "Init: firstId 0, secondId 0", "Init: returns"}));
+}
+
+TEST(TraceOfNavigation, NoSessionId) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", recordText}});
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(bed.Library().NavigateUrl(L"https://site.test/page"), 1);
+    bed.WaitForUrls(1);
+    const Lines events = trace.Events();
+    const Lines tail(events.end() - std::min<size_t>(events.size(), 5), events.end());
+    EXPECT_EQ(tail, (Lines{"NavigateUrl: the account record is a JSON object of 28 units",
+                           "NavigateUrl: a passport of 1 units",
+                           "NavigateUrl: IMirelServer: GetSessionId returned 0x00000001, no session id",
+                           "NavigateUrl: ShellExecuteW opened an address of 38 units: 33", "NavigateUrl: returns 1"}));
+}
+
+TEST(TraceOfNavigation, BothWrappersTraceTheirLoad) {
+    LibraryBed bed(Component::NoFactory);
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(bed.Library().NavigateMirelUrl(L"https://site.test/page"), 1);
+    bed.WaitForUrls(1);
+    const Lines events = trace.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         "NavigateMirelUrl: IMirelUserInfo: the component has no MirelGetClassObject: error 127"),
+              1);
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         "NavigateMirelUrl: IMirelServer: the component has no MirelGetClassObject: error 127"),
+              1);
+    EXPECT_EQ(events.back(), "NavigateMirelUrl: returns 1");
+}
+
+TEST(TraceOfNavigation, EmptyAddress) {
+    LibraryBed bed;
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(bed.Library().NavigateUrl(L""), 0);
+    EXPECT_EQ(trace.Events(), (Lines{"NavigateUrl: the address is empty", "NavigateUrl: returns 0"}));
+}
+
+class TraceOfReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bed_.Library().Init((std::to_wstring(firstId_) + L"&5").c_str());
+        trace_.emplace(bed_.Folder() + L"trace.log");
+    }
+
+    Lines Events() const { return trace_->Events(); }
+
+    std::string ClassName() const { return ToUtf8(mirel::tools::ReportClassName(firstId_)); }
+    std::string Title() const { return ToUtf8(mirel::tools::ReportWindowTitle(firstId_)); }
+
+    LibraryBed bed_;
+    const int firstId_ = UniqueFirstId();
+    std::optional<TraceFile> trace_;  // begins after Init
+};
+
+TEST_F(TraceOfReportTest, Delivered) {
+    ReportInbox inbox;
+    ReportWindow window(firstId_, inbox.Listener());
+    ASSERT_TRUE(window.IsOpen());
+    bed_.Library().ReportInfo(L"Open", L"x=1");
+    EXPECT_EQ(Events(),
+              (Lines{"ReportInfo: the report window took the report (40 bytes; action name 4 units, details 3 units)",
+                     "ReportInfo: returns"}));
+}
+
+TEST_F(TraceOfReportTest, NoWindow) {
+    bed_.Library().ReportInfo(L"Open", L"x=1");
+    EXPECT_EQ(Events(), (Lines{"ReportInfo: no report window of class \"" + ClassName() + "\" and title \"" +
+                                          Title() + "\"",
+                                      "ReportInfo: returns"}));
+}
+
+TEST_F(TraceOfReportTest, EmptyTexts) {
+    bed_.Library().ReportInfo(nullptr, L"x=1");
+    bed_.Library().ReportInfo(L"Open", L"");
+    EXPECT_EQ(Events(), (Lines{"ReportInfo: the action name is empty, nothing is sent", "ReportInfo: returns",
+                                      "ReportInfo: the details are empty, nothing is sent", "ReportInfo: returns"}));
+}
+
+// A window of this thread, whose procedure answers 0 to everything: SendMessage calls
+// it directly, so it needs no message loop.
+class RefusingWindow {
+public:
+    RefusingWindow(const std::wstring& className, const std::wstring& title) : className_(className) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &RefusingWindow::Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = className_.c_str();
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowExW(0, className_.c_str(), title.c_str(), WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+    }
+    ~RefusingWindow() {
+        if (window_ != nullptr) DestroyWindow(window_);
+        UnregisterClassW(className_.c_str(), GetModuleHandleW(nullptr));
+    }
+    RefusingWindow(const RefusingWindow&) = delete;
+    RefusingWindow& operator=(const RefusingWindow&) = delete;
+
+    bool IsOpen() const { return window_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        return message == WM_COPYDATA ? FALSE : DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    std::wstring className_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(TraceOfReportTest, Refused) {
+    RefusingWindow window(mirel::tools::ReportClassName(firstId_), mirel::tools::ReportWindowTitle(firstId_));
+    ASSERT_TRUE(window.IsOpen());
+    bed_.Library().ReportInfo(L"Pay", L"sum=12");
+    EXPECT_EQ(Events(),
+              (Lines{"ReportInfo: the report window refused the report (44 bytes; action name 3 units, details 6 units)",
+                     "ReportInfo: returns"}));
+}
+
+TEST_F(TraceOfReportTest, TimedOut) {
+    ReportInbox inbox;
+    ReportWindow window(firstId_, inbox.Listener());
+    ASSERT_TRUE(window.IsOpen());
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    window.BlockUntil(release);
+    bed_.Library().ReportInfo(L"Open", L"x=1");
+    SetEvent(release);
+    CloseHandle(release);
+    EXPECT_EQ(Events(),
+              (Lines{"ReportInfo: the report window gave no answer within 5000 ms: error 1460", "ReportInfo: returns"}));
+}
+
+// Read when each call starts: the same loaded library traces, stops and starts again,
+// appending to a file that already holds lines.
+TEST(TraceSwitch, OnAndOffWhileRunning) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", recordText}});
+    bed.Library().Init(L"5&6");
+    const std::wstring first = bed.Folder() + L"first.log";
+    const std::wstring second = bed.Folder() + L"second.log";
+    const auto eventsOf = [](const std::wstring& path) { return TraceFile::EventsOf(ReadLines(path)); };
+    const Lines oneCall = WithFolder(loadCases[0].events, bed.Folder());
+    const auto twice = [&oneCall] {
+        Lines lines = oneCall;
+        lines.insert(lines.end(), oneCall.begin(), oneCall.end());
+        return lines;
+    };
+
+    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    {
+        const TraceFile trace(first);
+        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    }
+    EXPECT_EQ(eventsOf(first), oneCall);
+    {
+        const ScopedEnvironment empty(L"MIREL3TH_TRACE", L"");
+        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    }
+    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    {
+        const TraceFile trace(second);
+        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    }
+    {
+        const TraceFile trace(first);
+        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    }
+    EXPECT_EQ(eventsOf(first), twice());
+    EXPECT_EQ(eventsOf(second), oneCall);
+}
+
+// What the call gives must not depend on whether its trace could be written.
+struct UnwritableCase {
+    const char* name;
+    std::wstring (*path)(const std::wstring& folder);
+};
+
+void PrintTo(const UnwritableCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class UnwritableTraceTest : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableTraceTest, ChangesNoResult) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", R"({"passport":"p","email":"e"})"}, {"sessionId", "s"}});
+    const std::wstring path = GetParam().path(bed.Folder());
+    // Held open without sharing, so that nobody else can open it.
+    const HANDLE locked = CreateFileW((bed.Folder() + L"locked.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    {
+        const ScopedEnvironment variable(L"MIREL3TH_TRACE", path);
+        BSTR info = nullptr;
+        ASSERT_EQ(bed.Library().GetUserInfo(&info), 1);
+        EXPECT_EQ(std::wstring(info), LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})");
+        SysFreeString(info);
+        EXPECT_EQ(bed.Library().NavigateUrl(L"https://site.test/page"), 1);
+        EXPECT_EQ(bed.WaitForUrls(1), (Lines{"https://site.test/page?passport=p&sid=s"}));
+    }
+    CloseHandle(locked);
+    EXPECT_EQ(ReadLines(bed.Folder() + L"locked.log"), Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnwritableTraceTest,
+    ::testing::Values(
+        UnwritableCase{"FolderMissing", [](const std::wstring& folder) { return folder + L"missing\\trace.log"; }},
+        UnwritableCase{"IsAFolder", [](const std::wstring& folder) { return folder; }},
+        UnwritableCase{"OpenedWithoutSharing", [](const std::wstring& folder) { return folder + L"locked.log"; }},
+        UnwritableCase{"NameTooLong",
+                       [](const std::wstring& folder) { return folder + std::wstring(2000, L'n') + L".log"; }}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+// The trace goes into bug reports: whatever path a call takes, none of the member's
+// values, the caller's texts or the address opened may be in it.
+struct SecretCase {
+    const char* name;
+    void (*call)(LibraryBed& bed, int firstId);
+};
+
+void PrintTo(const SecretCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+const char* const secretPassport = "Passport-Secret-7731";
+const char* const secretEmail = "Mail-Secret-9917";
+const char* const secretSessionId = "Sid-Secret-5512";
+const char* const secretRecordMember = "Record-Secret-4410";
+const char* const secretAddress = "Address-Secret-3308";
+const char* const secretActionName = "Action-Secret-2205";
+const char* const secretDetails = "Details-Secret-6620";
+
+std::string SecretRecord() {
+    return Json{{"passport", secretPassport},
+                {"email", std::string(secretEmail) + "@example.test"},
+                {"tier", secretRecordMember},
+                {"endtime", {{"wYear", 2027}}}}
+        .dump();
+}
+
+std::wstring SecretAddress() { return L"https://site.test/" + FromUtf8(secretAddress) + L"?x=1"; }
+
+void Report(LibraryBed& bed) { bed.Library().ReportInfo(FromUtf8(secretActionName).c_str(), FromUtf8(secretDetails).c_str()); }
+
+class SecretsTest : public ::testing::TestWithParam<SecretCase> {};
+
+TEST_P(SecretsTest, NeverInTheTrace) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", SecretRecord()}, {"sessionId", secretSessionId}});
+    const int firstId = UniqueFirstId();
+    bed.Library().Init((std::to_wstring(firstId) + L"&1").c_str());
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    GetParam().call(bed, firstId);
+    const std::string bytes = trace.Bytes();
+    ASSERT_FALSE(bytes.empty());
+    for (const char* secret : {secretPassport, secretEmail, secretSessionId, secretRecordMember, secretAddress,
+                               secretActionName, secretDetails}) {
+        EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " is in the trace:\n" << bytes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SecretsTest,
+    ::testing::Values(
+        SecretCase{"GetUserInfo", [](LibraryBed& bed, int) { CallGetUserInfo(bed.Library()); }},
+        SecretCase{"GetUserInfoRecordNoObject",
+                   [](LibraryBed& bed, int) {
+                       bed.WriteConfig({{"account", "[\"" + SecretRecord() + "\"]"}});
+                       CallGetUserInfo(bed.Library());
+                   }},
+        SecretCase{"GetUserInfoRecordBroken",
+                   [](LibraryBed& bed, int) {
+                       bed.WriteConfig({{"account", SecretRecord().substr(0, 40)}});
+                       CallGetUserInfo(bed.Library());
+                   }},
+        SecretCase{"NavigateUrl",
+                   [](LibraryBed& bed, int) {
+                       bed.Library().NavigateUrl(SecretAddress().c_str());
+                       bed.WaitForUrls(1);
+                   }},
+        SecretCase{"NavigateMirelUrl",
+                   [](LibraryBed& bed, int) {
+                       bed.Library().NavigateMirelUrl(SecretAddress().c_str());
+                       bed.WaitForUrls(1);
+                   }},
+        SecretCase{"ReportDelivered",
+                   [](LibraryBed& bed, int firstId) {
+                       ReportInbox inbox;
+                       ReportWindow window(firstId, inbox.Listener());
+                       Report(bed);
+                       EXPECT_EQ(inbox.Reports().size(), 1u);
+                   }},
+        SecretCase{"ReportRefused",
+                   [](LibraryBed& bed, int firstId) {
+                       RefusingWindow window(mirel::tools::ReportClassName(firstId),
+                                             mirel::tools::ReportWindowTitle(firstId));
+                       Report(bed);
+                   }},
+        SecretCase{"ReportWithoutWindow", [](LibraryBed& bed, int) { Report(bed); }}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+// Calls on several threads at once, each appending its own lines: every line arrives
+// whole, none is lost, and each thread's lines come in the order of its calls.
+TEST(TraceThreads, EveryLineArrivesWhole) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", recordText}});
+    bed.Library().Init(L"5&6");
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    // Straight through the exports: the bed's after-call check would see the other
+    // threads' components.
+    const HMODULE module = GetModuleHandleW((bed.Folder() + L"mirel3th.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    using GetUserInfoFn = int(__stdcall*)(BSTR*);
+    using ReportInfoFn = void(__stdcall*)(const wchar_t*, const wchar_t*);
+    const auto getUserInfo = reinterpret_cast<GetUserInfoFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetUserInfo")));
+    const auto reportInfo = reinterpret_cast<ReportInfoFn>(reinterpret_cast<void*>(GetProcAddress(module, "ReportInfo")));
+    ASSERT_TRUE(getUserInfo != nullptr && reportInfo != nullptr);
+
+    constexpr int threadsOfEach = 4;
+    constexpr int userInfoCalls = 15;
+    constexpr int reportCalls = 60;
+    std::atomic<int> failures{0};
+    // No thread starts calling before all exist, so no two share a thread id.
+    std::atomic<bool> go{false};
+    const auto waitForGo = [&go] {
+        while (!go) std::this_thread::yield();
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadsOfEach; ++i) {
+        threads.emplace_back([&] {
+            waitForGo();
+            for (int call = 0; call < userInfoCalls; ++call) {
+                BSTR info = nullptr;
+                if (getUserInfo(&info) != 1) ++failures;
+                SysFreeString(info);
+            }
+        });
+        threads.emplace_back([&] {
+            waitForGo();
+            for (int call = 0; call < reportCalls; ++call) reportInfo(L"Open", L"");
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
+
+    const Lines userInfoCall = WithFolder(loadCases[0].events, bed.Folder());
+    const Lines reportCall{"ReportInfo: the details are empty, nothing is sent", "ReportInfo: returns"};
+    std::map<std::string, Lines> byThread;
+    for (const std::string& line : ReadLines(trace.Path())) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, linePattern)) << "malformed trace line: " << line;
+        byThread[parts[1].str()].push_back(parts[2].str());
+    }
+    ASSERT_EQ(byThread.size(), 2u * threadsOfEach);
+    for (const auto& [thread, events] : byThread) {
+        const Lines& call = events.front().rfind("GetUserInfo", 0) == 0 ? userInfoCall : reportCall;
+        const size_t calls = call == userInfoCall ? userInfoCalls : reportCalls;
+        ASSERT_EQ(events.size(), call.size() * calls) << "thread " << thread;
+        for (size_t at = 0; at < events.size(); ++at) {
+            ASSERT_EQ(events[at], call[at % call.size()]) << "thread " << thread << ", line " << at;
+        }
+    }
+}
+
+}  // namespace

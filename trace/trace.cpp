@@ -1,0 +1,100 @@
+#include "trace/trace.h"
+
+namespace mirel {
+namespace {
+
+constexpr wchar_t TraceVariable[] = L"MIREL3TH_TRACE";
+
+// Units of the file name, its NUL included; a longer name leaves tracing off. 1 KiB
+// of UTF-16 on the stack for the length of the constructor, not the whole call.
+constexpr DWORD NameCapacity = 1024;
+
+// Units of a module path in a line; a longer one is cut with the line.
+constexpr DWORD PathCapacity = 512;
+
+// The byte that writers lock to take turns (see Write): 4 GiB - 1, which no trace
+// reaches.
+constexpr DWORD WriterLockOffset = 0xFFFFFFFF;
+
+// "2026-12-23T17:41:03.120Z", in UTC so that the lines of hosts in other time zones
+// line up.
+void AppendTime(TraceLine& line) {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    const struct {
+        unsigned value;
+        int digits;
+        char after;
+    } fields[] = {{now.wYear, 4, '-'},   {now.wMonth, 2, '-'},  {now.wDay, 2, 'T'},         {now.wHour, 2, ':'},
+                  {now.wMinute, 2, ':'}, {now.wSecond, 2, '.'}, {now.wMilliseconds, 3, 'Z'}};
+    char text[24];
+    int at = 0;
+    for (const auto& field : fields) {
+        unsigned value = field.value;
+        for (int digit = field.digits - 1; digit >= 0; --digit, value /= 10) {
+            text[at + digit] = static_cast<char>('0' + value % 10);
+        }
+        at += field.digits;
+        text[at++] = field.after;
+    }
+    line.Append(std::string_view(text, sizeof text));
+}
+
+}  // namespace
+
+void Append(TraceLine& line, ModulePath path) {
+    wchar_t name[PathCapacity];
+    const DWORD length = GetModuleFileNameW(path.module, name, PathCapacity);
+    if (length == 0) {
+        line.Append("(path unknown: ");
+        line.Append(SystemError{GetLastError()});
+        line.Append(")");
+        return;
+    }
+    line.Append(std::wstring_view(name, length));
+    if (length >= PathCapacity) line.Append("...");  // the system cut it to fit
+}
+
+Trace::Trace(const char* exportName) : exportName_(exportName) {
+    const KeptLastError kept;
+    wchar_t name[NameCapacity];
+    const DWORD length = GetEnvironmentVariableW(TraceVariable, name, NameCapacity);
+    if (length == 0 || length >= NameCapacity) return;  // unset, empty or too long
+    // Appending only: every write lands at the end of the file, whoever else writes
+    // to it. Read access is what LockFileEx asks for.
+    file_ = CreateFileW(name, FILE_READ_DATA | FILE_APPEND_DATA,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+Trace::~Trace() {
+    if (!On()) return;
+    const KeptLastError kept;
+    CloseHandle(file_);
+}
+
+void Trace::Begin(TraceLine& line) const {
+    AppendTime(line);
+    line.Append(" pid ");
+    line.Append(GetCurrentProcessId());
+    line.Append(" tid ");
+    line.Append(GetCurrentThreadId());
+    line.Append(" ");
+    line.Append(exportName_);
+    line.Append(": ");
+}
+
+// Appending alone keeps lines whole on Windows, but not under Wine, where two handles'
+// writes can land at the same offset. So every writer, in any process, first locks one
+// byte far beyond any trace's end: that serialises the writes without blocking readers.
+void Trace::Write(TraceLine& line) const {
+    const std::string_view bytes = line.Finish();
+    OVERLAPPED turn = {};
+    turn.Offset = WriterLockOffset;
+    const bool locked = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn) != 0;
+    DWORD written = 0;
+    WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (locked) UnlockFileEx(file_, 0, 1, 0, &turn);
+}
+
+}  // namespace mirel

@@ -1,0 +1,87 @@
+// The opt-in trace that says why a call gave 0, an empty text or sent nothing.
+//
+// MIREL3TH_TRACE names a file; each export reads it when it starts, so a host can
+// switch tracing on and off while it runs. Unset or empty, nothing is opened. Set,
+// the call appends one UTF-8 line per event:
+//
+//   2026-12-23T17:41:03.120Z pid 32 tid 48 GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126
+//
+// Lines go out with one WriteFile each to a file opened for appending only and shared
+// with every other writer, so the lines of concurrent calls and processes never mix.
+// A trace that cannot be opened or written is dropped without a word; it never changes
+// what a call does. Nothing here allocates or throws, and the thread's last-error
+// value is kept.
+//
+// What may be traced: paths, codes, ids, lengths. Never the passport, the e-mail, the
+// session id, the account record, an address or a report's texts.
+#pragma once
+
+#include <windows.h>
+
+#include "trace/trace_line.h"
+
+namespace mirel {
+
+// A loaded module's path, looked up only when a line is written.
+struct ModulePath {
+    HMODULE module;
+};
+
+void Append(TraceLine& line, ModulePath path);
+
+// Puts the thread's last-error value back when it goes: tracing never changes it.
+class KeptLastError {
+public:
+    KeptLastError() = default;
+    ~KeptLastError() { SetLastError(saved_); }
+    KeptLastError(const KeptLastError&) = delete;
+    KeptLastError& operator=(const KeptLastError&) = delete;
+
+private:
+    DWORD saved_ = GetLastError();
+};
+
+template <typename Part>
+void Append(TraceLine& line, const Part& part) {
+    line.Append(part);
+}
+
+// The trace of one export call: constructed first in the export, it knows the
+// export's name and holds the file open until the call returns.
+class Trace {
+public:
+    // `exportName` must outlive the object (a literal).
+    explicit Trace(const char* exportName);
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    bool On() const { return file_ != INVALID_HANDLE_VALUE; }
+
+    // One event: the parts one after another, after the time, the process and thread
+    // ids and the export's name.
+    template <typename... Parts>
+    void Line(const Parts&... parts) const {
+        if (!On()) return;
+        const KeptLastError kept;
+        TraceLine line;
+        Begin(line);
+        (Append(line, parts), ...);
+        Write(line);
+    }
+
+    // Traces the call's result and hands it on: `return trace.Returns(0);`.
+    int Returns(int result) const {
+        Line("returns ", result);
+        return result;
+    }
+
+private:
+    void Begin(TraceLine& line) const;
+    void Write(TraceLine& line) const;
+
+    const char* exportName_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace mirel

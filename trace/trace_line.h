@@ -1,0 +1,99 @@
+// One line of the trace, built in a fixed buffer: no heap, nothing thrown, so it can
+// be written while memory is exhausted. What does not fit is cut at a character
+// boundary and ends in "..."; the buffer is never overrun.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace mirel {
+
+// A system error code, written "error 126".
+struct SystemError {
+    std::uint32_t code;
+};
+
+// An HRESULT, written as 0x%08X.
+struct Hresult {
+    std::int32_t value;
+};
+
+class TraceLine {
+public:
+    // Bytes of one line, its line feed included.
+    static constexpr std::size_t Capacity = 1024;
+
+    TraceLine() = default;
+    TraceLine(const TraceLine&) = delete;
+    TraceLine& operator=(const TraceLine&) = delete;
+
+    // UTF-8 (in practice ASCII) as it is; null appends nothing.
+    void Append(const char* utf8);
+    void Append(std::string_view utf8);
+    // UTF-16 made UTF-8; a lone surrogate becomes U+FFFD. Wide units beyond 0xFFFF (as
+    // wchar_t holds them off Windows) are taken as code points.
+    void Append(const char16_t* text);
+    void Append(std::u16string_view text) { AppendUtf16(text.data(), text.size()); }
+    void Append(const wchar_t* text);
+    void Append(std::wstring_view text) { AppendUtf16(text.data(), text.size()); }
+    void Append(SystemError error);
+    void Append(Hresult result);
+
+    // Decimal, with a "-" when negative.
+    template <typename Integer,
+              std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool> &&
+                                   !std::is_same_v<Integer, char> && !std::is_same_v<Integer, wchar_t> &&
+                                   !std::is_same_v<Integer, char16_t> && !std::is_same_v<Integer, char32_t>,
+                               int> = 0>
+    void Append(Integer value) {
+        if constexpr (std::is_signed_v<Integer>) {
+            if (value < 0) {
+                AppendByte('-');
+                // Through unsigned, so the most negative value has a magnitude too.
+                AppendUnsigned(0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+                return;
+            }
+        }
+        AppendUnsigned(static_cast<std::uint64_t>(value));
+    }
+
+    // Ends the line: its line feed, with "..." before it when something was cut. Call
+    // once, after the last Append; the text is valid while this object lives.
+    std::string_view Finish();
+
+    bool WasCut() const { return cut_; }
+
+private:
+    // Room kept back for "...\n" so that a cut line can always be marked and ended.
+    static constexpr std::size_t Reserve = 4;
+    static constexpr std::size_t Limit = Capacity - Reserve;
+
+    template <typename Unit>
+    void AppendUtf16(const Unit* units, std::size_t count) {
+        for (std::size_t at = 0; at < count && !cut_; ++at) {
+            std::uint32_t code = static_cast<std::uint32_t>(units[at]);
+            if (code >= 0xD800 && code <= 0xDBFF && at + 1 < count) {
+                const auto next = static_cast<std::uint32_t>(units[at + 1]);
+                if (next >= 0xDC00 && next <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+                    ++at;
+                }
+            }
+            AppendCodePoint(code);
+        }
+    }
+
+    void AppendCodePoint(std::uint32_t code);
+    void AppendUnsigned(std::uint64_t value);
+    void AppendByte(char byte);
+    // Appends all of `bytes` or, when they do not fit, cuts the line there.
+    void AppendWhole(const char* bytes, std::size_t count);
+
+    char bytes_[Capacity];
+    std::size_t length_ = 0;
+    bool cut_ = false;
+};
+
+}  // namespace mirel
