@@ -2,7 +2,7 @@
 # The demo: builds mirel3th.dll and its test bed, then makes an add-on module's calls
 # through the host program under Wine and shows what came out at the other end: the
 # user-info JSON, the addresses the shell handed to the https handler, and the report
-# the report window received.
+# the report window received. Last, one call that fails, and the trace that says why.
 #
 # The development mirelcore.dll reads its account record from tools/demo/mirelcore.json.
 # Everything runs in the private Wine prefix build/wineprefix; what the demo starts
@@ -88,6 +88,18 @@ grep '^report ' "$work/monitor.out" | sed 's/^/    /' || say "    nothing"
 loads=$(grep -cx load "$work/mirelcore.log" || true)
 unloads=$(grep -cx unload "$work/mirelcore.log" || true)
 say "  mirelcore.dll was loaded $loads times and unloaded $unloads times"
+
+# The opt-in trace, once: the library without its component beside it gives 0, and
+# MIREL3TH_TRACE says why.
+alone=$work/alone
+mkdir -p "$alone"
+cp "$build/bin/mirel3th.dll" "$build/bin/mirel3th-host.exe" "$alone/"
+say ""
+say "Why did a call give 0? mirel3th.dll and the host alone in a folder, without mirelcore.dll:"
+say "\$ MIREL3TH_TRACE=trace.log mirel3th-host userinfo"
+MIREL3TH_TRACE=$(winpath "$work/trace.log") "$wine_run" --prefix="$prefix" "$alone/mirel3th-host.exe" userinfo
+say "  trace.log:"
+sed 's/^/    /' "$work/trace.log" 2>/dev/null || say "    (no trace was written)"
 if kill -0 "$monitor_pid" 2>/dev/null; then
     kill "$monitor_pid"
     stopped="stopped the report monitor (pid $monitor_pid) and the prefix's wineserver"

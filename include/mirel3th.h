@@ -21,9 +21,10 @@
  * Text: every text is a NUL-terminated UTF-16 string (wchar_t on Windows). Texts passed
  * in stay the caller's; the library copies what it needs and keeps no pointer.
  *
- * Threads: the library starts no threads and takes no locks; each function runs on
- * the caller's thread. ReportInfo, NavigateUrl, NavigateMirelUrl and GetUserInfo may
- * run at the same time on any number of threads: each call that needs the membership
+ * Threads: the library starts no threads and takes no locks (only while tracing, see
+ * Errors, a lock on the trace file around each line); each function runs on the
+ * caller's thread. ReportInfo, NavigateUrl, NavigateMirelUrl and GetUserInfo may run
+ * at the same time on any number of threads: each call that needs the membership
  * component loads it for itself and lets it go before it returns, and the reports of
  * several threads reach the report window one by one, each whole. Init writes the
  * library's only state without synchronisation: never call Init while another call
@@ -41,10 +42,21 @@
  * Measured under Wine: 10,000 loads and unloads leave 10,000 handles and 76 KiB (under
  * 8 bytes each) behind. While the library stays loaded, calls leave nothing behind.
  *
- * Errors: nothing is logged or shown. Failures of the component, the platform or the
- * data give empty texts, zeros or the results described below. Running out of memory,
- * at any point of any call, never ends the host: the call gives 0, sends or opens
- * nothing, or (Init) keeps both previous ids, and no component stays loaded.
+ * Errors: nothing is shown. Failures of the component, the platform or the data give
+ * empty texts, zeros or the results described below. Running out of memory, at any
+ * point of any call, never ends the host: the call gives 0, sends or opens nothing,
+ * or (Init) keeps both previous ids, and no component stays loaded. To learn why a
+ * call failed, set the environment variable MIREL3TH_TRACE to a file name. Each call
+ * reads it when it starts and appends one UTF-8 line per event to that file (created
+ * when missing): the time (UTC), process and thread ids, the function's name and what
+ * was tried and what came of it, system error codes in decimal and HRESULTs in
+ * hexadecimal, e.g.
+ *     ... GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126
+ *     ... GetUserInfo: returns 0
+ * Unset or empty, no file is touched; a trace that cannot be written changes no
+ * result; the lines of concurrent calls and processes never mix. The trace holds
+ * paths, codes, ids and lengths, never the passport, e-mail, session id, account
+ * record, an address or a report's texts, so it can go into a bug report.
  */
 #ifndef MIREL3TH_H
 #define MIREL3TH_H

@@ -55,7 +55,7 @@ void Append(TraceLine& line, ModulePath path) {
     if (length >= PathCapacity) line.Append("...");  // the system cut it to fit
 }
 
-Trace::Trace(const char* exportName) : exportName_(exportName) {
+Trace::Trace(const char* exportName) noexcept : exportName_(exportName) {
     const KeptLastError kept;
     wchar_t name[NameCapacity];
     const DWORD length = GetEnvironmentVariableW(TraceVariable, name, NameCapacity);

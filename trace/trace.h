@@ -29,6 +29,12 @@ struct ModulePath {
 
 void Append(TraceLine& line, ModulePath path);
 
+// Every other part as TraceLine takes it.
+template <typename Part>
+void Append(TraceLine& line, const Part& part) {
+    line.Append(part);
+}
+
 // Puts the thread's last-error value back when it goes: tracing never changes it.
 class KeptLastError {
 public:
@@ -41,27 +47,22 @@ private:
     DWORD saved_ = GetLastError();
 };
 
-template <typename Part>
-void Append(TraceLine& line, const Part& part) {
-    line.Append(part);
-}
-
 // The trace of one export call: constructed first in the export, it knows the
 // export's name and holds the file open until the call returns.
 class Trace {
 public:
     // `exportName` must outlive the object (a literal).
-    explicit Trace(const char* exportName);
+    explicit Trace(const char* exportName) noexcept;
     ~Trace();
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    bool On() const { return file_ != INVALID_HANDLE_VALUE; }
+    bool On() const noexcept { return file_ != INVALID_HANDLE_VALUE; }
 
     // One event: the parts one after another, after the time, the process and thread
     // ids and the export's name.
     template <typename... Parts>
-    void Line(const Parts&... parts) const {
+    void Line(const Parts&... parts) const noexcept {
         if (!On()) return;
         const KeptLastError kept;
         TraceLine line;
@@ -71,7 +72,7 @@ public:
     }
 
     // Traces the call's result and hands it on: `return trace.Returns(0);`.
-    int Returns(int result) const {
+    int Returns(int result) const noexcept {
         Line("returns ", result);
         return result;
     }
