@@ -56,6 +56,7 @@ MIREL_URL_LOG=$(winpath "$work/urls.log")
 MIRELCORE_CONFIG=$(winpath "$root/tools/demo/mirelcore.json")
 MIRELCORE_LOG=$(winpath "$work/mirelcore.log")
 export MIREL_URL_LOG MIRELCORE_CONFIG MIRELCORE_LOG
+unset MIREL3TH_TRACE  # traced once, below, on purpose
 say "Wine prefix build/wineprefix: mirel-url-sink.exe handles https"
 say "mirelcore.dll beside mirel3th.dll, account record from tools/demo/mirelcore.json:"
 sed -n 's/^ *"\(passport\|email\|sessionId\)": *"\([^"]*\)".*/  \1 \2/p' tools/demo/mirelcore.json
@@ -96,9 +97,10 @@ mkdir -p "$alone"
 cp "$build/bin/mirel3th.dll" "$build/bin/mirel3th-host.exe" "$alone/"
 say ""
 say "Why did a call give 0? mirel3th.dll and the host alone in a folder, without mirelcore.dll:"
-say "\$ MIREL3TH_TRACE=trace.log mirel3th-host userinfo"
-MIREL3TH_TRACE=$(winpath "$work/trace.log") "$wine_run" --prefix="$prefix" "$alone/mirel3th-host.exe" userinfo
-say "  trace.log:"
+trace=$(winpath "$work/trace.log")
+say "\$ MIREL3TH_TRACE=$trace mirel3th-host userinfo"
+MIREL3TH_TRACE=$trace "$wine_run" --prefix="$prefix" "$alone/mirel3th-host.exe" userinfo
+say "  the trace:"
 sed 's/^/    /' "$work/trace.log" 2>/dev/null || say "    (no trace was written)"
 if kill -0 "$monitor_pid" 2>/dev/null; then
     kill "$monitor_pid"

@@ -86,14 +86,18 @@ void Trace::Begin(TraceLine& line) const {
 
 // Appending alone keeps lines whole on Windows, but not under Wine, where two handles'
 // writes can land at the same offset. So every writer, in any process, first locks one
-// byte far beyond any trace's end: that serialises the writes without blocking readers.
+// byte far beyond any trace's end, which serialises the writes without blocking readers,
+// and then writes at the end of the file as it is at that moment.
 void Trace::Write(TraceLine& line) const {
     const std::string_view bytes = line.Finish();
     OVERLAPPED turn = {};
     turn.Offset = WriterLockOffset;
     const bool locked = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn) != 0;
+    OVERLAPPED atTheEnd = {};
+    atTheEnd.Offset = 0xFFFFFFFF;  // both halves all ones: the end of the file
+    atTheEnd.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &atTheEnd);
     if (locked) UnlockFileEx(file_, 0, 1, 0, &turn);
 }
 

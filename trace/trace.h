@@ -6,8 +6,9 @@
 //
 //   2026-12-23T17:41:03.120Z pid 32 tid 48 GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126
 //
-// Lines go out with one WriteFile each to a file opened for appending only and shared
-// with every other writer, so the lines of concurrent calls and processes never mix.
+// Lines go out with one WriteFile each, at the end of a file opened for appending and
+// shared with every other writer, under a lock on the file that every writer takes, so
+// the lines of concurrent calls and processes never mix.
 // A trace that cannot be opened or written is dropped without a word; it never changes
 // what a call does. Nothing here allocates or throws, and the thread's last-error
 // value is kept.

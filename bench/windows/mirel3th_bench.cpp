@@ -2,6 +2,7 @@
 //  - one GetUserInfo call through mirel3th.dll next to its floor: what the component
 //    loader cannot avoid (load mirelcore.dll, factory, Initialize, Uninitialize,
 //    Release, FreeLibrary), so the ratio shows what the library itself adds;
+//  - one GetUserInfo call traced to a file (MIREL3TH_TRACE) next to one untraced;
 //  - what 10,000 loads and unloads of mirelcore.dll, and of mirel3th.dll, leave behind
 //    in the process, and 10,000 GetUserInfo + ReportInfo with the library loaded once;
 //  - a soak run of every export, with private bytes, working set and handle count
@@ -284,6 +285,39 @@ long WaitForLines(const std::wstring& path, long expected, DWORD timeoutMs) {
     return lines;
 }
 
+// Per-call times of two bodies, each of which times its own call: call by call in
+// alternating order, so that drift (the heap and the handle table the component's loads
+// leave behind) weighs on both alike. One mean per run for each.
+struct PairedRuns {
+    std::vector<double> first;
+    std::vector<double> second;
+};
+
+template <typename First, typename Second>
+PairedRuns TimeAlternately(const Counts& counts, First first, Second second) {
+    PairedRuns runs;
+    for (int run = 0; run < counts.timingRuns; ++run) {
+        double firstTotal = 0, secondTotal = 0;
+        for (int i = 0; i < counts.callsPerRun; ++i) {
+            if (i % 2) {
+                secondTotal += second();
+                firstTotal += first();
+            } else {
+                firstTotal += first();
+                secondTotal += second();
+            }
+        }
+        runs.first.push_back(firstTotal / counts.callsPerRun);
+        runs.second.push_back(secondTotal / counts.callsPerRun);
+    }
+    return runs;
+}
+
+void PrintRuns(const char* what, const std::vector<double>& runs) {
+    const auto [least, most] = std::minmax_element(runs.begin(), runs.end());
+    std::printf("  %-13s %9.1f us per call (runs: %.1f to %.1f)\n", what, Median(runs), *least, *most);
+}
+
 void MeasureUserInfo(const Mirel3th& mirel, const std::wstring& corePath, const Counts& counts) {
     if (mirel.UserInfo() != 1) Fail("GetUserInfo returned 0: is mirelcore.dll beside mirel3th.dll, with an account?");
     if (!LoaderFloor(corePath)) Fail("the loader floor failed with " + Narrow(corePath));
@@ -292,34 +326,39 @@ void MeasureUserInfo(const Mirel3th& mirel, const std::wstring& corePath, const 
         LoaderFloor(corePath);
     }
 
-    // Call by call, in alternating order, so that drift (the heap and the handle table
-    // the component's loads leave behind) weighs on both alike.
-    std::vector<double> floor, userInfo;
-    for (int run = 0; run < counts.timingRuns; ++run) {
-        double floorTotal = 0, userInfoTotal = 0;
-        for (int i = 0; i < counts.callsPerRun; ++i) {
-            if (i % 2) {
-                floorTotal += MicrosecondsPerCall(1, [&] { LoaderFloor(corePath); });
-                userInfoTotal += MicrosecondsPerCall(1, [&] { mirel.UserInfo(); });
-            } else {
-                userInfoTotal += MicrosecondsPerCall(1, [&] { mirel.UserInfo(); });
-                floorTotal += MicrosecondsPerCall(1, [&] { LoaderFloor(corePath); });
-            }
-        }
-        floor.push_back(floorTotal / counts.callsPerRun);
-        userInfo.push_back(userInfoTotal / counts.callsPerRun);
-    }
-    const double floorMedian = Median(floor);
-    const double userInfoMedian = Median(userInfo);
+    const PairedRuns runs = TimeAlternately(
+        counts, [&] { return MicrosecondsPerCall(1, [&] { LoaderFloor(corePath); }); },
+        [&] { return MicrosecondsPerCall(1, [&] { mirel.UserInfo(); }); });
     std::printf("GetUserInfo against its floor (median of %d runs of %d calls each)\n", counts.timingRuns,
                 counts.callsPerRun);
     std::printf("  floor: load mirelcore.dll, factory, Initialize, Uninitialize, Release, FreeLibrary\n");
-    const auto [floorMin, floorMax] = std::minmax_element(floor.begin(), floor.end());
-    const auto [userInfoMin, userInfoMax] = std::minmax_element(userInfo.begin(), userInfo.end());
-    std::printf("  floor         %9.1f us per call (runs: %.1f to %.1f)\n", floorMedian, *floorMin, *floorMax);
-    std::printf("  GetUserInfo   %9.1f us per call (runs: %.1f to %.1f)\n", userInfoMedian, *userInfoMin,
-                *userInfoMax);
-    std::printf("  ratio         %9.3fx (target: 1.10x or less)\n", userInfoMedian / floorMedian);
+    PrintRuns("floor", runs.first);
+    PrintRuns("GetUserInfo", runs.second);
+    std::printf("  ratio         %9.3fx (target: 1.10x or less)\n", Median(runs.second) / Median(runs.first));
+}
+
+// What switching the trace on costs a call: the variable is set around each traced call
+// only, outside the time taken.
+void MeasureTracedUserInfo(const Mirel3th& mirel, const std::wstring& folder, const Counts& counts) {
+    const std::wstring tracePath = folder + L"bench-trace.log";
+    SetEnvironmentVariableW(L"MIREL3TH_TRACE", nullptr);
+    const PairedRuns runs = TimeAlternately(
+        counts, [&] { return MicrosecondsPerCall(1, [&] { mirel.UserInfo(); }); },
+        [&] {
+            SetEnvironmentVariableW(L"MIREL3TH_TRACE", tracePath.c_str());
+            const double microseconds = MicrosecondsPerCall(1, [&] { mirel.UserInfo(); });
+            SetEnvironmentVariableW(L"MIREL3TH_TRACE", nullptr);
+            return microseconds;
+        });
+    const long lines = CountLines(tracePath);
+    DeleteFileW(tracePath.c_str());
+    const long calls = static_cast<long>(counts.timingRuns) * counts.callsPerRun;
+    if (lines == 0 || lines % calls != 0) Fail("the traced calls wrote " + std::to_string(lines) + " lines");
+    std::printf("\nGetUserInfo traced to a file (MIREL3TH_TRACE set), median of %d runs of %d calls each\n",
+                counts.timingRuns, counts.callsPerRun);
+    PrintRuns("untraced", runs.first);
+    PrintRuns("traced", runs.second);
+    std::printf("  ratio         %9.3fx (%ld lines a call)\n", Median(runs.second) / Median(runs.first), lines / calls);
 }
 
 struct Growth {
@@ -471,6 +510,7 @@ int wmain(int argc, wchar_t** argv) {
         const Mirel3th mirel(dll);
         mirel.init(InitText);
         MeasureUserInfo(mirel, folder + L"mirelcore.dll", counts);
+        MeasureTracedUserInfo(mirel, folder, counts);
     }
     // Before the library is loaded for good: with it loaded, LoadLibraryW only counts up.
     MeasureReloads(folder, counts);

@@ -45,6 +45,6 @@ JSON
 "$wine_run" --prefix="$prefix" --url-handler="$build/bin/mirel-url-sink.exe"
 MIREL_URL_LOG=$(WINEPREFIX=$prefix WINEDEBUG=-all winepath -w "$work/urls.log")
 export MIREL_URL_LOG
-unset MIRELCORE_CONFIG MIRELCORE_LOG
+unset MIRELCORE_CONFIG MIRELCORE_LOG MIREL3TH_TRACE
 
 "$wine_run" --prefix="$prefix" "$work/mirel3th_bench.exe" "${bench_args[@]}"

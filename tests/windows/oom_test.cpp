@@ -2,18 +2,21 @@
 // the C runtime's allocators, through which operator new goes too, and of
 // SysAllocStringLen) fail at one point of one call, either there only or from there on,
 // for every point of the call in turn. Whatever the point, the call gives its failure
-// result or its whole result, leaves no component loaded, and the next call works.
+// result or its whole result, leaves no component loaded, and the next call works; and
+// so it does while traced, where every call still writes whole lines and its result.
 //
 // Each point runs on a freshly loaded library: its C++ runtime is linked in, so a new
 // load has never thrown an exception, sorted its unwind tables or set up any thread's
 // exception state. CTest runs each export and mode in a process of its own.
 #include "pe_image.h"
 #include "test_bed.h"
+#include "trace_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 using mirel::tools::Report;
@@ -150,6 +153,7 @@ public:
     }
 
     std::wstring LibraryPath() const { return bed_.Folder() + L"mirel3th.dll"; }
+    std::wstring TracePath() const { return bed_.Folder() + L"trace.log"; }
     size_t ReportCount() const { return inbox_.Reports().size(); }
     Report LastReport() const { return inbox_.Reports().back(); }
 
@@ -180,6 +184,8 @@ struct ExportCase {
     // Makes the call and tells what it left behind; `second` is the call after memory has
     // come back, which may differ where the first one leaves state.
     std::function<Outcome(Mirel3th&, ExhaustionBed&, bool second)> call;
+    // How many exports `call` calls: Init's case reads the ids back with GetUserInfo.
+    int exportCalls = 1;
 };
 
 Outcome UserInfoCall(Mirel3th& library, ExhaustionBed&, bool) {
@@ -233,17 +239,32 @@ const ExportCase exportCases[] = {
                              library);
      }},
     {"ReportInfo", ReportCall},
-    {"Init", InitCall},
+    {"Init", InitCall, 2},
 };
 
 struct ExhaustionCase {
     ExportCase exportCase;
     bool sustained;
+    bool traced;
 };
 
 // CTest names the cases by what this prints.
 void PrintTo(const ExhaustionCase& testCase, std::ostream* out) {
-    *out << testCase.exportCase.name << (testCase.sustained ? "_FromThenOn" : "_Once");
+    *out << testCase.exportCase.name << (testCase.sustained ? "_FromThenOn" : "_Once")
+         << (testCase.traced ? "_Traced" : "");
+}
+
+// Every line of the trace whole, and one result line for each call made.
+void ExpectWholeTrace(const std::wstring& path, int calls, long failAt) {
+    int results = 0;
+    for (const std::string& line : ReadLines(path)) {
+        TraceEvent parts;
+        EXPECT_TRUE(ParseTraceLine(line, parts)) << "malformed trace line: " << line;
+        const size_t colon = parts.event.find(": ");
+        if (colon != std::string::npos && parts.event.compare(colon + 2, 7, "returns") == 0) ++results;
+    }
+    EXPECT_EQ(results, calls) << "result lines in the trace when allocation " << failAt << " failed";
+    DeleteFileW(path.c_str());
 }
 
 class ExhaustionTest : public ::testing::TestWithParam<ExhaustionCase> {
@@ -252,6 +273,8 @@ protected:
     // Returns how many allocations the first call made.
     long Run(long failAt) {
         {
+            std::optional<TraceFile> trace;
+            if (GetParam().traced) trace.emplace(bed_.TracePath());
             PatchedLibrary patched(bed_.LibraryPath());
             bed_.Use(&patched.Library());
             plan = AllocationPlan{true, 0, failAt, GetParam().sustained};
@@ -268,6 +291,7 @@ protected:
             EXPECT_EQ(second, Outcome::Whole) << "the call after allocation " << failAt << " failed gave "
                                               << Name(second);
             plan = AllocationPlan{};
+            if (trace) ExpectWholeTrace(trace->Path(), 2 * GetParam().exportCase.exportCalls, failAt);
             if (failAt == 0) return made;
         }
         EXPECT_EQ(GetModuleHandleW(bed_.LibraryPath().c_str()), nullptr) << "the library was not unloaded";
@@ -321,8 +345,10 @@ TEST(ExhaustionThreads, ThreadsThrowingAtOnceEachSurvive) {
 std::vector<ExhaustionCase> AllCases() {
     std::vector<ExhaustionCase> cases;
     for (const ExportCase& exportCase : exportCases) {
-        cases.push_back({exportCase, false});
-        cases.push_back({exportCase, true});
+        for (const bool traced : {false, true}) {
+            cases.push_back({exportCase, false, traced});
+            cases.push_back({exportCase, true, traced});
+        }
     }
     return cases;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace mirel::test;
@@ -133,34 +134,21 @@ public:
         HANDLE writeEnd = nullptr;
         CreatePipe(&readEnd_, &writeEnd, &inherit, 0);
         SetHandleInformation(readEnd_, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = writeEnd;
-        startup.hStdError = writeEnd;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        std::wstring command = L"\"" + ProductFile(L"bin\\mirel-report-monitor.exe") + L"\" " +
-                               std::to_wstring(firstId) + L" --count " + std::to_wstring(count);
-        PROCESS_INFORMATION process{};
-        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-            process_ = process.hProcess;
-            CloseHandle(process.hThread);
-        }
+        process_.emplace(L"\"" + ProductFile(L"bin\\mirel-report-monitor.exe") + L"\" " + std::to_wstring(firstId) +
+                             L" --count " + std::to_wstring(count),
+                         writeEnd);
         CloseHandle(writeEnd);
     }
 
     ~MonitorProcess() {
-        if (process_ != nullptr) {
-            if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
-            CloseHandle(process_);
-        }
+        process_.reset();  // its output stays readable until it has ended
         CloseHandle(readEnd_);
     }
 
     MonitorProcess(const MonitorProcess&) = delete;
     MonitorProcess& operator=(const MonitorProcess&) = delete;
 
-    bool Started() const { return process_ != nullptr; }
+    bool Started() const { return process_->Started(); }
 
     // The next line of output; empty at the end of the output.
     std::string ReadLine() {
@@ -179,16 +167,11 @@ public:
         }
     }
 
-    // True when the process ended by itself within `milliseconds`, with exit code 0.
-    bool EndsCleanly(DWORD milliseconds) const {
-        DWORD code = 1;
-        return WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &code) &&
-               code == 0;
-    }
+    bool EndsCleanly(DWORD milliseconds) const { return process_->EndsCleanly(milliseconds); }
 
 private:
     HANDLE readEnd_ = nullptr;
-    HANDLE process_ = nullptr;
+    std::optional<ChildProcess> process_;
     std::string buffered_;
 };
 

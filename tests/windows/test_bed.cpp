@@ -106,7 +106,7 @@ void WriteUtf8File(const std::wstring& path, const std::string& text) {
     CloseHandle(file);
 }
 
-Lines ReadLines(const std::wstring& path) {
+std::string ReadBytes(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
@@ -115,8 +115,12 @@ Lines ReadLines(const std::wstring& path) {
     DWORD read = 0;
     while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
     CloseHandle(file);
+    return bytes;
+}
+
+Lines ReadLines(const std::wstring& path) {
     Lines lines;
-    std::istringstream stream(bytes);
+    std::istringstream stream(ReadBytes(path));
     std::string line;
     // A last line without its line feed is still being written.
     while (std::getline(stream, line) && !stream.eof()) lines.push_back(line);
@@ -131,6 +135,32 @@ Lines WaitForLines(const std::wstring& path, size_t count, DWORD milliseconds) {
         lines = ReadLines(path);
     }
     return lines;
+}
+
+ChildProcess::ChildProcess(std::wstring command, HANDLE output) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        process_ = process.hProcess;
+        CloseHandle(process.hThread);
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (process_ == nullptr) return;
+    if (WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+    CloseHandle(process_);
+}
+
+bool ChildProcess::EndsCleanly(DWORD milliseconds) const {
+    DWORD code = 1;
+    return WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &code) &&
+           code == 0;
 }
 
 std::wstring CurrentDirectory() {
@@ -212,7 +242,8 @@ LibraryBed::LibraryBed(Component component)
       urlLog_(folder_.File(L"urls.log")),
       configVariable_(L"MIRELCORE_CONFIG", folder_.File(L"mirelcore.json")),
       logVariable_(L"MIRELCORE_LOG", componentLog_),
-      urlVariable_(L"MIREL_URL_LOG", urlLog_) {
+      urlVariable_(L"MIREL_URL_LOG", urlLog_),
+      traceVariable_(L"MIREL3TH_TRACE", nullptr) {
     CopyInto(ProductFile(L"bin\\mirel3th.dll"), Folder());
     if (component == Component::Normal) CopyInto(ProductFile(L"bin\\mirelcore.dll"), Folder());
     if (component == Component::NoFactory) CopyInto(ProductFile(L"bin\\nofactory\\mirelcore.dll"), Folder());

@@ -82,10 +82,32 @@ private:
 
 void CopyInto(const std::wstring& source, const std::wstring& folder);
 void WriteUtf8File(const std::wstring& path, const std::string& text);
+// The file's bytes; none when it does not exist.
+std::string ReadBytes(const std::wstring& path);
 // The file's lines without their line feeds; none when it does not exist.
 Lines ReadLines(const std::wstring& path);
 // Polls until the file has at least `count` lines or `milliseconds` have passed.
 Lines WaitForLines(const std::wstring& path, size_t count, DWORD milliseconds = 20000);
+
+// A program started from a command line, with this process's environment and input and
+// its output and errors going to `output` (an inheritable handle). The destructor waits
+// a minute for it to end, then ends it.
+class ChildProcess {
+public:
+    ChildProcess(std::wstring command, HANDLE output);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return process_ != nullptr; }
+    bool Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    DWORD Id() const { return GetProcessId(process_); }
+    // True when it ended by itself within `milliseconds`, with exit code 0.
+    bool EndsCleanly(DWORD milliseconds) const;
+
+private:
+    HANDLE process_ = nullptr;
+};
 
 std::wstring CurrentDirectory();
 // Compares two folder paths, ignoring case and a trailing backslash.
@@ -130,7 +152,8 @@ private:
 enum class Component { Normal, NoFactory, None };
 
 // One test's library: a folder with mirel3th.dll and the chosen component, the
-// environment naming its config and log files, and the library loaded from there.
+// environment naming its config and log files (and no trace file, whatever the
+// developer's environment says), and the library loaded from there.
 class LibraryBed {
 public:
     explicit LibraryBed(Component component = Component::Normal);
@@ -156,6 +179,7 @@ private:
     ScopedEnvironment configVariable_;
     ScopedEnvironment logVariable_;
     ScopedEnvironment urlVariable_;
+    ScopedEnvironment traceVariable_;
     std::unique_ptr<Mirel3th> library_;
 };
 

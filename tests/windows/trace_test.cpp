@@ -2,14 +2,13 @@
 // it on and off while the library stays loaded, a trace file that cannot be opened,
 // the values it must never hold, and whole lines from several threads at once.
 #include "test_bed.h"
+#include "trace_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <regex>
-#include <set>
 #include <thread>
 
 using namespace mirel::test;
@@ -18,49 +17,6 @@ using mirel::tools::ReportWindow;
 namespace {
 
 const char* const recordText = R"({"passport":"p","email":"e"})";
-
-// Time, process and thread, then the export's name once, a colon and the event.
-const std::regex linePattern(
-    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z pid \d+ tid (\d+) )"
-    R"(((?:Init|ReportInfo|NavigateUrl|NavigateMirelUrl|GetUserInfo): [^\r\n]+))");
-
-// MIREL3TH_TRACE pointed at a file of the test's folder while the object lives.
-class TraceFile {
-public:
-    explicit TraceFile(const std::wstring& path) : path_(path), variable_(L"MIREL3TH_TRACE", path) {}
-
-    const std::wstring& Path() const { return path_; }
-    bool Exists() const { return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-    std::string Bytes() const {
-        std::string bytes;
-        const HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return bytes;
-        char chunk[4096];
-        DWORD read = 0;
-        while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
-        CloseHandle(file);
-        return bytes;
-    }
-
-    // Each line's "<Export>: <event>", after checking that every line has the form above.
-    Lines Events() const { return EventsOf(ReadLines(path_)); }
-
-    static Lines EventsOf(const Lines& lines) {
-        Lines events;
-        for (const std::string& line : lines) {
-            std::smatch parts;
-            EXPECT_TRUE(std::regex_match(line, parts, linePattern)) << "malformed trace line: " << line;
-            events.push_back(parts.size() == 3 ? parts[2].str() : line);
-        }
-        return events;
-    }
-
-private:
-    std::wstring path_;
-    ScopedEnvironment variable_;
-};
 
 int CallGetUserInfo(Mirel3th& library) {
     BSTR info = nullptr;
@@ -497,8 +453,49 @@ INSTANTIATE_TEST_SUITE_P(
         SecretCase{"ReportWithoutWindow", [](LibraryBed& bed, int) { Report(bed); }}),
     [](const auto& testCase) { return testCase.param.name; });
 
-// Calls on several threads at once, each appending its own lines: every line arrives
-// whole, none is lost, and each thread's lines come in the order of its calls.
+// The host program calling the library of a test's folder in a process of its own, its
+// output dropped. It inherits the environment, MIREL3TH_TRACE with it.
+class HostProcess {
+public:
+    HostProcess(const std::wstring& library, const std::wstring& commands)
+        : nowhere_(InheritableNul()),
+          process_(L"\"" + ProductFile(L"bin\\mirel3th-host.exe") + L"\" --dll \"" + library + L"\" " + commands,
+                   nowhere_) {}
+    ~HostProcess() { CloseHandle(nowhere_); }
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    const ChildProcess& Process() const { return process_; }
+
+private:
+    static HANDLE InheritableNul() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        return CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                           nullptr);
+    }
+
+    HANDLE nowhere_;
+    ChildProcess process_;
+};
+
+// `events` is `call` over and over, as many times as `calls` says (any number when
+// `calls` is 0).
+::testing::AssertionResult RepeatsTheCall(const Lines& events, const Lines& call, size_t calls) {
+    if (events.size() % call.size() != 0 || (calls != 0 && events.size() != call.size() * calls)) {
+        return ::testing::AssertionFailure() << events.size() << " lines for calls of " << call.size() << " lines each";
+    }
+    for (size_t at = 0; at < events.size(); ++at) {
+        if (events[at] != call[at % call.size()]) {
+            return ::testing::AssertionFailure() << "line " << at << " is \"" << events[at] << "\", expected \""
+                                                 << call[at % call.size()] << "\"";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Calls on several threads of this process and of another one at once, each appending
+// its own lines to one file: every line arrives whole, none is lost, and each thread's
+// lines come in the order of its calls.
 TEST(TraceThreads, EveryLineArrivesWhole) {
     LibraryBed bed;
     bed.WriteConfig({{"account", recordText}});
@@ -514,11 +511,28 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
     const auto reportInfo = reinterpret_cast<ReportInfoFn>(reinterpret_cast<void*>(GetProcAddress(module, "ReportInfo")));
     ASSERT_TRUE(getUserInfo != nullptr && reportInfo != nullptr);
 
+    const Lines userInfoCall = WithFolder(loadCases[0].events, bed.Folder());
+    const Lines reportCall{"ReportInfo: the details are empty, nothing is sent", "ReportInfo: returns"};
+
+    // The other process: Init, then GetUserInfo and ReportInfo in turn.
+    constexpr size_t hostRounds = 150;
+    std::wstring commands = L"init 5&6";
+    for (size_t round = 0; round < hostRounds; ++round) commands += L" userinfo report Open \"\"";
+    const HostProcess hostProgram(bed.Folder() + L"mirel3th.dll", commands);
+    const ChildProcess& host = hostProgram.Process();
+    ASSERT_TRUE(host.Started());
+    Lines hostCalls{"Init: firstId 5, secondId 6", "Init: returns"};
+    for (size_t round = 0; round < hostRounds; ++round) {
+        hostCalls.insert(hostCalls.end(), userInfoCall.begin(), userInfoCall.end());
+        hostCalls.insert(hostCalls.end(), reportCall.begin(), reportCall.end());
+    }
+
+    // This process's threads start together once the host has written its first line
+    // (all exist by then, so no two share a thread id) and call on for as long as it
+    // runs, so that both processes write at once.
     constexpr int threadsOfEach = 4;
-    constexpr int userInfoCalls = 15;
-    constexpr int reportCalls = 60;
+    constexpr int leastCalls = 10;
     std::atomic<int> failures{0};
-    // No thread starts calling before all exist, so no two share a thread id.
     std::atomic<bool> go{false};
     const auto waitForGo = [&go] {
         while (!go) std::this_thread::yield();
@@ -527,7 +541,7 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
     for (int i = 0; i < threadsOfEach; ++i) {
         threads.emplace_back([&] {
             waitForGo();
-            for (int call = 0; call < userInfoCalls; ++call) {
+            for (int call = 0; call < leastCalls || host.Running(); ++call) {
                 BSTR info = nullptr;
                 if (getUserInfo(&info) != 1) ++failures;
                 SysFreeString(info);
@@ -535,28 +549,37 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
         });
         threads.emplace_back([&] {
             waitForGo();
-            for (int call = 0; call < reportCalls; ++call) reportInfo(L"Open", L"");
+            for (int call = 0; call < 4 * leastCalls || host.Running(); ++call) reportInfo(L"Open", L"");
         });
     }
+    WaitForLines(trace.Path(), 1);
     go = true;
     for (std::thread& thread : threads) thread.join();
+    ASSERT_TRUE(host.EndsCleanly(60000));
     EXPECT_EQ(failures, 0);
 
-    const Lines userInfoCall = WithFolder(loadCases[0].events, bed.Folder());
-    const Lines reportCall{"ReportInfo: the details are empty, nothing is sent", "ReportInfo: returns"};
-    std::map<std::string, Lines> byThread;
+    const std::string hostPid = "pid " + std::to_string(host.Id()) + " ";
+    std::vector<bool> fromHost;
+    std::map<std::string, Lines> byWriter;
     for (const std::string& line : ReadLines(trace.Path())) {
-        std::smatch parts;
-        ASSERT_TRUE(std::regex_match(line, parts, linePattern)) << "malformed trace line: " << line;
-        byThread[parts[1].str()].push_back(parts[2].str());
+        TraceEvent parts;
+        ASSERT_TRUE(ParseTraceLine(line, parts)) << "malformed trace line: " << line;
+        fromHost.push_back(parts.writer.rfind(hostPid, 0) == 0);
+        byWriter[parts.writer].push_back(parts.event);
     }
-    ASSERT_EQ(byThread.size(), 2u * threadsOfEach);
-    for (const auto& [thread, events] : byThread) {
-        const Lines& call = events.front().rfind("GetUserInfo", 0) == 0 ? userInfoCall : reportCall;
-        const size_t calls = call == userInfoCall ? userInfoCalls : reportCalls;
-        ASSERT_EQ(events.size(), call.size() * calls) << "thread " << thread;
-        for (size_t at = 0; at < events.size(); ++at) {
-            ASSERT_EQ(events[at], call[at % call.size()]) << "thread " << thread << ", line " << at;
+    // Some of the host's lines lie between this process's first and last line.
+    const auto ourFirst = std::find(fromHost.begin(), fromHost.end(), false);
+    const auto ourEnd = std::find(fromHost.rbegin(), fromHost.rend(), false).base();
+    EXPECT_GT(std::count(ourFirst, std::max(ourFirst, ourEnd), true), 0)
+        << "the two processes never wrote at the same time";
+    ASSERT_EQ(byWriter.size(), 2u * threadsOfEach + 1);
+    for (const auto& [writer, events] : byWriter) {
+        if (writer.rfind(hostPid, 0) == 0) {
+            EXPECT_TRUE(RepeatsTheCall(events, hostCalls, 1)) << writer << " (the host)";
+        } else if (events.front().rfind("GetUserInfo", 0) == 0) {
+            EXPECT_TRUE(RepeatsTheCall(events, userInfoCall, 0)) << writer;
+        } else {
+            EXPECT_TRUE(RepeatsTheCall(events, reportCall, 0)) << writer;
         }
     }
 }
