@@ -1,6 +1,6 @@
 // The opt-in trace through the real DLL: the line each failure path leaves, switching
 // it on and off while the library stays loaded, a trace file that cannot be opened,
-// the values it must never hold, and whole lines from several threads at once.
+// the values it must never hold, and whole lines from threads of two processes at once.
 #include "test_bed.h"
 #include "trace_file.h"
 
@@ -138,6 +138,27 @@ TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
     EXPECT_EQ(events[1], "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order");
     EXPECT_EQ(events[2], "GetUserInfo: IMirelUserInfo: loaded " + ToUtf8(searchPath.Folder()) + "mirelcore.dll");
     EXPECT_EQ(events.back(), "GetUserInfo: returns 1");
+}
+
+// The library's folder moved away while it is loaded (Wine lets a folder in use be
+// renamed): it can no longer be made the current directory, and nothing is loaded.
+TEST(TraceOfLoader, LibraryFolderGone) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", recordText}});
+    const TempFolder elsewhere;
+    const TraceFile trace(elsewhere.File(L"trace.log"));
+    const std::wstring folder = bed.Folder().substr(0, bed.Folder().size() - 1);
+    const std::wstring moved = elsewhere.File(L"moved");
+    ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str())) << GetLastError();
+    const int result = CallGetUserInfo(bed.Library());
+    MoveFileW(moved.c_str(), folder.c_str());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(trace.Events(),
+              WithFolder({"GetUserInfo: IMirelUserInfo: cannot make \"{folder}\" the current directory: error 2",
+                          "GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 126",
+                          "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order",
+                          "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 126", "GetUserInfo: returns 0"},
+                         bed.Folder()));
 }
 
 TEST(TraceOfGetUserInfo, NullSlot) {
