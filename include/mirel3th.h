@@ -46,11 +46,12 @@
  * empty texts, zeros or the results described below. Running out of memory, at any
  * point of any call, never ends the host: the call gives 0, sends or opens nothing,
  * or (Init) keeps both previous ids, and no component stays loaded. To learn why a
- * call failed, set the environment variable MIREL3TH_TRACE to a file name. Each call
- * reads it when it starts and appends one UTF-8 line per event to that file (created
- * when missing): the time (UTC), process and thread ids, the function's name and what
- * was tried and what came of it, system error codes in decimal and HRESULTs in
- * hexadecimal, e.g.
+ * call failed, set the environment variable MIREL3TH_TRACE to a file's full path (a
+ * relative one is read against the current directory, which these calls change). Each
+ * call reads it when it starts and appends one UTF-8 line per event to that file
+ * (created when missing): the time (UTC), process and thread ids, the function's name
+ * and what was tried and what came of it, system error codes in decimal and HRESULTs
+ * in hexadecimal, e.g.
  *     ... GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126
  *     ... GetUserInfo: returns 0
  * Unset or empty, no file is touched; a trace that cannot be written changes no

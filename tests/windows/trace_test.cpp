@@ -522,15 +522,8 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
     bed.WriteConfig({{"account", recordText}});
     bed.Library().Init(L"5&6");
     const TraceFile trace(bed.Folder() + L"trace.log");
-    // Straight through the exports: the bed's after-call check would see the other
-    // threads' components.
-    const HMODULE module = GetModuleHandleW((bed.Folder() + L"mirel3th.dll").c_str());
-    ASSERT_NE(module, nullptr);
-    using GetUserInfoFn = int(__stdcall*)(BSTR*);
-    using ReportInfoFn = void(__stdcall*)(const wchar_t*, const wchar_t*);
-    const auto getUserInfo = reinterpret_cast<GetUserInfoFn>(reinterpret_cast<void*>(GetProcAddress(module, "GetUserInfo")));
-    const auto reportInfo = reinterpret_cast<ReportInfoFn>(reinterpret_cast<void*>(GetProcAddress(module, "ReportInfo")));
-    ASSERT_TRUE(getUserInfo != nullptr && reportInfo != nullptr);
+    Mirel3th& library = bed.Library();
+    library.SetCallsOverlap(true);
 
     const Lines userInfoCall = WithFolder(loadCases[0].events, bed.Folder());
     const Lines reportCall{"ReportInfo: the details are empty, nothing is sent", "ReportInfo: returns"};
@@ -563,14 +556,12 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
         threads.emplace_back([&] {
             waitForGo();
             for (int call = 0; call < leastCalls || host.Running(); ++call) {
-                BSTR info = nullptr;
-                if (getUserInfo(&info) != 1) ++failures;
-                SysFreeString(info);
+                if (CallGetUserInfo(library) != 1) ++failures;
             }
         });
         threads.emplace_back([&] {
             waitForGo();
-            for (int call = 0; call < 4 * leastCalls || host.Running(); ++call) reportInfo(L"Open", L"");
+            for (int call = 0; call < 4 * leastCalls || host.Running(); ++call) library.ReportInfo(L"Open", L"");
         });
     }
     WaitForLines(trace.Path(), 1);
@@ -578,6 +569,7 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
     for (std::thread& thread : threads) thread.join();
     ASSERT_TRUE(host.EndsCleanly(60000));
     EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(ComponentLoaded());
 
     const std::string hostPid = "pid " + std::to_string(host.Id()) + " ";
     std::vector<bool> fromHost;
