@@ -1,6 +1,7 @@
 #include "json/reader.h"
 
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -81,6 +82,34 @@ AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
     reader.Step(1);
     return next == closer ? AfterItem::Closed : AfterItem::Comma;
 }
+
+
+/* The elements of one array while it is read, on top of the reader's pending stack. If
+   the array does not take them (it failed, or memory ran out), they are destroyed here
+   in index order, as the array would have destroyed them. */
+class PendingElements {
+public:
+    explicit PendingElements(std::vector<Value*>& stack) : stack_(stack), base_(stack.size()) {}
+    PendingElements(const PendingElements&) = delete;
+    PendingElements& operator=(const PendingElements&) = delete;
+    ~PendingElements() {
+        for (size_t i = base_; i < stack_.size(); ++i) delete stack_[i];
+        stack_.resize(base_);
+    }
+
+    int32_t Count() const { return static_cast<int32_t>(stack_.size() - base_); }
+    Value* const* Values() const { return stack_.data() + base_; }
+    void Push(std::unique_ptr<Value> element) {
+        stack_.push_back(element.get());
+        element.release();
+    }
+    // The array owns them now.
+    void Taken() { stack_.resize(base_); }
+
+private:
+    std::vector<Value*>& stack_;
+    const size_t base_;
+};
 
 }  // namespace
 
@@ -213,7 +242,7 @@ std::unique_ptr<Value> CreateForNext(Reader& reader, Value* container) {
     case u'{': type = TypeObject; break;
     default: break;
     }
-    return CreateValue(type, container);
+    return CreateValue(type, container, reader.arena);
 }
 
 // ---- Parse of each value class
@@ -246,13 +275,20 @@ int ValueArray::Parse(Reader& reader) {
     const NestingLevel level(reader);
     const Opening opening = OpenContainer(reader, level, u'[', u']', ErrorExpectedArray);
     if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
+    PendingElements read(reader.pending);
     for (;;) {
         std::unique_ptr<Value> element = ReadItem(reader, this);
         if (!element) return 0;
-        Append(std::move(element));
+        if (read.Count() == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
+        element->position = ValuePosition{read.Count(), nullptr};
+        read.Push(std::move(element));
         const AfterItem after = ReadAfterItem(reader, u']');
-        if (after != AfterItem::Comma) return after == AfterItem::Closed ? 1 : 0;
+        if (after == AfterItem::Failed) return 0;
+        if (after == AfterItem::Closed) break;
     }
+    TakeElements(read.Values(), read.Count(), reader.arena);
+    read.Taken();
+    return 1;
 }
 
 int ValueObject::Parse(Reader& reader) {
@@ -291,20 +327,21 @@ int Document::Parse(const char16_t* text) {
         throw std::length_error("TarnJson: text longer than 2^31 - 1 units");
 
     static constexpr ValueType Attempts[] = {TypeBool, TypeLong, TypeString, TypeArray, TypeObject};
+    auto place = std::make_unique<Arena>();
     Error failure;
     for (const ValueType kind : Attempts) {
-        Reader reader(text, static_cast<int32_t>(length));
-        std::unique_ptr<Value> attempt = CreateValue(kind, nullptr);
+        Reader reader(text, static_cast<int32_t>(length), place.get());
+        std::unique_ptr<Value> attempt = CreateValue(kind, nullptr, place.get());
         if (attempt->Parse(reader)) {
             error = failure;
-            SetRoot(std::move(attempt));
+            UseArena(std::move(place), std::move(attempt));
             return 1;
         }
         failure = reader.error;
         if (failure.code == ErrorNestingTooDeep) break;
     }
     error = failure;
-    SetRoot(nullptr);
+    UseArena(nullptr, nullptr);
     return 0;
 }
 

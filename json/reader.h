@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "json/value.h"
 
@@ -31,14 +32,20 @@ constexpr int32_t MaxNestingDepth = 512;
 
 // One parse attempt over a NUL-terminated text that the reader does not own.
 struct Reader {
-    // text[length] must be the NUL that ends the text.
-    Reader(const char16_t* units, int32_t length) : text(units), remaining(length) {}
+    // text[length] must be the NUL that ends the text. Values are placed in `place`
+    // when one is given, else each in a block of its own.
+    Reader(const char16_t* units, int32_t length, Arena* place = nullptr)
+        : text(units), remaining(length), arena(place) {}
 
     const char16_t* text;
     int32_t offset = 0;     // index of the current unit
     int32_t remaining;      // units from offset to the end; offset + remaining = length
     Error error;            // the first failure of this attempt
     int32_t depth = 0;      // arrays and objects open around offset
+    Arena* arena;           // where the values read are placed; none: the heap
+    // Elements read by the arrays open around offset, innermost last; each array takes
+    // its own when it closes.
+    std::vector<Value*> pending;
 
     bool AtEnd() const { return remaining == 0; }
     int32_t Length() const { return offset + remaining; }

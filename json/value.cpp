@@ -1,6 +1,7 @@
 #include "json/value.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -17,14 +18,53 @@ std::u16string_view KeyPart(std::u16string_view key) {
 
 Value::Value(ValueType kind, Value* container) : Handle(container, this), type(kind) {}
 
+// ---- where values live
+
+namespace {
+
+// The word before each value: the arena that holds it, or none for a block of its own.
+constexpr size_t HeaderSize = sizeof(Arena*);
+static_assert(alignof(Value) <= HeaderSize && HeaderSize <= Arena::Alignment);
+
+void* Place(void* block, Arena* arena) {
+    *static_cast<Arena**>(block) = arena;
+    return static_cast<char*>(block) + HeaderSize;
+}
+
+template <class T>
+std::unique_ptr<Value> Make(Value* container, Arena* arena) {
+    if (!arena) return std::unique_ptr<Value>(new T(container));
+    return std::unique_ptr<Value>(new (*arena) T(container));
+}
+
+}  // namespace
+
+void* Value::operator new(size_t size) { return Place(::operator new(size + HeaderSize), nullptr); }
+
+void* Value::operator new(size_t size, Arena& arena) { return Place(arena.Allocate(size + HeaderSize), &arena); }
+
+void Value::operator delete(void* value) {
+    if (!value) return;
+    void* block = static_cast<char*>(value) - HeaderSize;
+    if (!*static_cast<Arena**>(block)) ::operator delete(block);
+}
+
+void Value::operator delete(void*, Arena&) {}
+
 std::unique_ptr<Value> CreateValue(ValueType type, Value* container) {
+    return CreateValue(type, container, nullptr);
+}
+
+std::unique_ptr<Value> CreateValue(ValueType type, Value* container, Arena* arena) {
     switch (type) {
-    case TypeNull: return std::make_unique<ValueNull>(container);
-    case TypeObject: return std::make_unique<ValueObject>(container);
-    case TypeBool: return std::make_unique<ValueBool>(container);
-    case TypeString: return std::make_unique<ValueString>(container);
-    case TypeLong: return std::make_unique<ValueLong>(container);
-    case TypeArray: return std::make_unique<ValueArray>(container);
+    case TypeNull: return Make<ValueNull>(container, arena);
+    case TypeObject:
+        if (!arena) return std::make_unique<ValueObject>(container);
+        return std::unique_ptr<Value>(new (*arena) ValueObject(container, arena));
+    case TypeBool: return Make<ValueBool>(container, arena);
+    case TypeString: return Make<ValueString>(container, arena);
+    case TypeLong: return Make<ValueLong>(container, arena);
+    case TypeArray: return Make<ValueArray>(container, arena);
     default: return nullptr;
     }
 }
@@ -37,7 +77,7 @@ ValueArray::~ValueArray() {
         elements[i] = nullptr;
         delete element;
     }
-    std::free(elements);
+    if (!inArena) std::free(elements);
 }
 
 const Value& ValueArray::At(int32_t index) const {
@@ -51,33 +91,49 @@ Value& ValueArray::At(int32_t index) {
 }
 
 /* Grows by GrowthStep slots at a time. realloc keeps the 5, 10, 15 ... capacities
-   while letting large arrays grow in place instead of being copied each time. */
+   while letting large arrays grow in place instead of being copied each time; storage
+   in the arena moves to a malloc block the first time it is full. */
 Value& ValueArray::Append(std::unique_ptr<Value> value) {
     value->position = ValuePosition{count, nullptr};
     value->parent = this;
     if (count == capacity) {
         const int32_t grown = capacity + GrowthStep;
-        void* storage = std::realloc(elements, sizeof(Value*) * static_cast<size_t>(grown));
+        const size_t bytes = sizeof(Value*) * static_cast<size_t>(grown);
+        void* storage = inArena ? std::malloc(bytes) : std::realloc(elements, bytes);
         if (!storage) throw std::bad_alloc();
+        if (inArena && count > 0) std::memcpy(storage, elements, sizeof(Value*) * static_cast<size_t>(count));
         elements = static_cast<Value**>(storage);
         capacity = grown;
+        inArena = false;
     }
     elements[count] = value.release();
     return *elements[count++];
 }
 
+void ValueArray::TakeElements(Value* const* values, int32_t taken, Arena* arena) {
+    if (taken == 0) return;
+    const int32_t size = (taken + GrowthStep - 1) / GrowthStep * GrowthStep;
+    const size_t bytes = sizeof(Value*) * static_cast<size_t>(size);
+    void* storage = arena ? arena->Allocate(bytes) : std::malloc(bytes);
+    if (!storage) throw std::bad_alloc();
+    std::memcpy(storage, values, sizeof(Value*) * static_cast<size_t>(taken));
+    elements = static_cast<Value**>(storage);
+    count = taken;
+    capacity = size;
+    inArena = arena != nullptr;
+}
+
+/* The value's position says which slot to look at. */
 Value* ValueArray::ConvertElement(Value& value, ValueType kind) {
     if (value.type == kind) return &value;
-    for (int32_t i = 0; i < count; ++i) {
-        if (elements[i] != &value) continue;
-        std::unique_ptr<Value> replacement = CreateValue(kind, this);
-        if (!replacement) return nullptr;
-        replacement->position = ValuePosition{i, nullptr};
-        std::unique_ptr<Value> old(elements[i]);
-        elements[i] = replacement.release();
-        return elements[i];
-    }
-    return nullptr;
+    const int32_t i = value.position.index;
+    if (value.parent != this || i < 0 || i >= count || elements[i] != &value) return nullptr;
+    std::unique_ptr<Value> replacement = CreateValue(kind, this);
+    if (!replacement) return nullptr;
+    replacement->position = ValuePosition{i, nullptr};
+    std::unique_ptr<Value> old(elements[i]);
+    elements[i] = replacement.release();
+    return elements[i];
 }
 
 bool ValueArray::HasNested() const {
@@ -111,17 +167,17 @@ Value& ValueObject::SetMember(std::u16string_view key, std::unique_ptr<Value> va
     return *place->second;
 }
 
+/* The value's position names its entry; an entry of this object holds it only if
+   the value's parent is this object. */
 Value* ValueObject::ConvertMember(Value& value, ValueType kind) {
     if (value.type == kind) return &value;
-    for (MemberEntry& entry : members) {
-        if (entry.second.get() != &value) continue;
-        std::unique_ptr<Value> replacement = CreateValue(kind, this);
-        if (!replacement) return nullptr;
-        replacement->position = ValuePosition{0, &entry};
-        entry.second = std::move(replacement);
-        return entry.second.get();
-    }
-    return nullptr;
+    auto* entry = const_cast<MemberEntry*>(value.position.entry);
+    if (value.parent != this || !entry || entry->second.get() != &value) return nullptr;
+    std::unique_ptr<Value> replacement = CreateValue(kind, this);
+    if (!replacement) return nullptr;
+    replacement->position = ValuePosition{0, entry};
+    entry->second = std::move(replacement);
+    return entry->second.get();
 }
 
 Handle ValueObject::MemberHandle(std::u16string_view key) {
@@ -176,6 +232,12 @@ void Handle::SetText(const char16_t* text) {
 void Document::SetRoot(std::unique_ptr<Value> value) {
     root = std::move(value);
     target = root.get();
+}
+
+/* The earlier root goes first, then the arena that held it. */
+void Document::UseArena(std::unique_ptr<Arena> place, std::unique_ptr<Value> value) {
+    SetRoot(std::move(value));
+    arena = std::move(place);
 }
 
 Handle Document::Member(const char16_t* key) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "json/arena.h"
+
 namespace TarnJson {
 
 using Text = std::u16string;
@@ -112,6 +114,14 @@ public:
     Handle Member(const char16_t* key) = delete;
     void SetText(const char16_t* text) = delete;
 
+    // A value made with new has a block of its own; the parser places values in its
+    // document's arena, and delete leaves those to the arena. Each block starts with a
+    // word saying which it is.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, Arena& arena);
+    static void operator delete(void* value);
+    static void operator delete(void* value, Arena& arena);
+
 protected:
     Value(ValueType kind, Value* container);
 
@@ -187,18 +197,27 @@ public:
     bool HasNested() const;
 
 private:
-    Value** elements = nullptr;  // owned, malloc-style so growing can stay in place
+    // Takes the count values at `values` as its elements (their positions already say
+    // where) in storage of the capacity that appending them would have left; from the
+    // arena when there is one. Throws std::bad_alloc with nothing taken.
+    void TakeElements(Value* const* values, int32_t taken, Arena* arena);
+
+    Value** elements = nullptr;  // owned; malloc-style so growing can stay in place
     int32_t count = 0;
     int32_t capacity = 0;
+    bool inArena = false;  // elements lie in the document's arena, not in a malloc block
 };
 
 // Members in ascending key order, comparing keys unit by unit as unsigned 16-bit
 // numbers (ordinal, case-sensitive). A key counts only up to its first NUL unit.
 class ValueObject : public Value {
 public:
-    using Members = std::map<Text, std::unique_ptr<Value>, std::less<>>;
+    using Members = std::map<Text, std::unique_ptr<Value>, std::less<>, ArenaAllocator<MemberEntry>>;
 
-    explicit ValueObject(Value* container) : Value(TypeObject, container) {}
+    // The member entries come from `arena` when one is given (a parsed document's),
+    // else from the heap.
+    explicit ValueObject(Value* container, Arena* arena = nullptr)
+        : Value(TypeObject, container), members(ArenaAllocator<MemberEntry>(arena)) {}
     ~ValueObject() override;
     int Parse(Reader& reader) override;
     bool Write(Text& out, int styled, int indent, int step) const override;
@@ -220,6 +239,8 @@ private:
 // A new value of the class for `type`, with position 0, or nullptr for a tag without
 // a class (0, 6, or anything outside 1 to 7).
 std::unique_ptr<Value> CreateValue(ValueType type, Value* container);
+// The same, placed in `arena` when one is given (the parser's way of making values).
+std::unique_ptr<Value> CreateValue(ValueType type, Value* container, Arena* arena);
 
 // One whole JSON text: owns its root value (target), none while empty.
 class Document : public Handle {
@@ -245,8 +266,11 @@ public:
 
 private:
     void SetRoot(std::unique_ptr<Value> value);
+    // The parsed root and the arena that holds it, in place of the earlier ones.
+    void UseArena(std::unique_ptr<Arena> place, std::unique_ptr<Value> value);
 
-    std::unique_ptr<Value> root;  // always the same value as target
+    std::unique_ptr<Arena> arena;  // the parsed values' memory; outlives them
+    std::unique_ptr<Value> root;   // always the same value as target
 };
 
 }  // namespace TarnJson

@@ -1,0 +1,75 @@
+// Memory for the values of one parsed document, carved in order from large slabs and
+// released all at once with the arena.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace TarnJson {
+
+// Blocks are handed out front to back from slabs of SlabSize bytes; a block too large
+// for that gets a slab of its own. Single blocks are never given back: the document
+// that owns the arena frees everything in it after its values have been destroyed.
+// Used by one thread at a time, like the document; any thread may destroy it.
+class Arena {
+public:
+    static constexpr size_t Alignment = 8;
+    static constexpr size_t SlabSize = 64 * 1024;
+
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena();
+
+    // size bytes aligned to Alignment; throws std::bad_alloc.
+    void* Allocate(size_t size) {
+        size = (size + Alignment - 1) & ~(Alignment - 1);
+        if (static_cast<size_t>(end_ - top_) < size) return AllocateFromNewSlab(size);
+        void* block = top_;
+        top_ += size;
+        return block;
+    }
+
+private:
+    struct alignas(Alignment) Slab {
+        Slab* next;
+    };
+
+    void* AllocateFromNewSlab(size_t size);
+
+    Slab* slabs_ = nullptr;  // the newest first
+    char* top_ = nullptr;    // the free part of the current slab
+    char* end_ = nullptr;
+};
+
+// Gives a standard container its nodes from an arena, or from the heap when it has none.
+template <class T>
+class ArenaAllocator {
+public:
+    using value_type = T;
+
+    explicit ArenaAllocator(Arena* arena = nullptr) noexcept : arena_(arena) {}
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena_(other.GetArena()) {}
+
+    T* allocate(size_t count) {
+        const size_t size = count * sizeof(T);
+        return static_cast<T*>(arena_ ? arena_->Allocate(size) : ::operator new(size));
+    }
+    void deallocate(T* block, size_t) noexcept {
+        if (!arena_) ::operator delete(block);
+    }
+
+    Arena* GetArena() const noexcept { return arena_; }
+
+    template <class U>
+    bool operator==(const ArenaAllocator<U>& other) const noexcept { return arena_ == other.GetArena(); }
+    template <class U>
+    bool operator!=(const ArenaAllocator<U>& other) const noexcept { return arena_ != other.GetArena(); }
+
+private:
+    static_assert(alignof(T) <= Arena::Alignment);
+    Arena* arena_;
+};
+
+}  // namespace TarnJson
