@@ -167,41 +167,55 @@ char16_t Reader::ReadHex4(int32_t at) const {
 
 // ---- reading operations
 
-/* Copies plain runs in one go; an escape adds one unit. A \u escape that the end of
-   the text cuts short makes an unterminated string when the digits it has are not all
-   0, and a bad escape when they are (or when it has none). */
-int ReadString(Reader& reader, Text& destination) {
+/* Plain runs are scanned up to the next quote, backslash or the NUL that ends the text;
+   only a string with an escape is copied, run by run, into `decoded`. A \u escape that
+   the end of the text cuts short makes an unterminated string when the digits it has
+   are not all 0, and a bad escape when they are (or when it has none). */
+int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
     reader.SkipBlanks();
     if (reader.Current() != u'"') {
         reader.Fail(ErrorExpectedString);
         return 0;
     }
     reader.Step(1);
-    destination.clear();
     const char16_t* text = reader.text;
     const int32_t end = reader.Length();
-    int32_t i = reader.offset;
-    while (i < end && text[i] != u'"') {
-        if (text[i] != u'\\') {
-            const int32_t start = i;
-            while (i < end && text[i] != u'"' && text[i] != u'\\') ++i;
-            destination.append(text + start, static_cast<size_t>(i - start));
-            continue;
+    const int32_t first = reader.offset;
+    int32_t i = first;
+    bool escaped = false;
+    for (;;) {
+        const int32_t start = i;
+        char16_t unit;
+        while ((unit = text[i]) != u'"' && unit != u'\\' && (unit != u'\0' || i < end)) ++i;
+        if (escaped) decoded.append(text + start, static_cast<size_t>(i - start));
+        if (unit != u'\\') break;
+        if (!escaped) {
+            decoded.assign(text + first, static_cast<size_t>(i - first));
+            escaped = true;
         }
         const int32_t letter = i + 1;
-        const char16_t unit = reader.ReadEscape(letter);
-        if (unit == 0) {
+        const char16_t decodedUnit = reader.ReadEscape(letter);
+        if (decodedUnit == 0) {
             reader.FailAt(letter, ErrorInvalidEscape);
             return 0;
         }
-        destination.push_back(unit);
+        decoded.push_back(decodedUnit);
         i = letter + (text[letter] == u'u' ? 5 : 1);
+        if (i >= end) break;
     }
     if (i >= end) {
         reader.FailAt(end, ErrorUnterminatedString);
         return 0;
     }
+    units = escaped ? std::u16string_view(decoded) : std::u16string_view(text + first, static_cast<size_t>(i - first));
     reader.Step(i + 1 - reader.offset);
+    return 1;
+}
+
+int ReadString(Reader& reader, Text& destination) {
+    std::u16string_view units;
+    if (!ReadStringUnits(reader, units, destination)) return 0;
+    if (units.data() != destination.data()) destination.assign(units);
     return 1;
 }
 
@@ -267,7 +281,12 @@ int ValueBool::Parse(Reader& reader) {
     return 0;
 }
 
-int ValueString::Parse(Reader& reader) { return ReadString(reader, text); }
+int ValueString::Parse(Reader& reader) {
+    std::u16string_view units;
+    if (!ReadStringUnits(reader, units, reader.decoded)) return 0;
+    text.assign(units);
+    return 1;
+}
 
 int ValueLong::Parse(Reader& reader) { return ReadNumber(reader, number); }
 
@@ -295,9 +314,10 @@ int ValueObject::Parse(Reader& reader) {
     const NestingLevel level(reader);
     const Opening opening = OpenContainer(reader, level, u'{', u'}', ErrorExpectedObject);
     if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
-    Text key;
+    Text decodedKey;  // a key with escapes; the value read next may use the reader's
     for (;;) {
-        if (!ReadString(reader, key)) return 0;
+        std::u16string_view key;
+        if (!ReadStringUnits(reader, key, decodedKey)) return 0;
         reader.SkipBlanks();
         if (reader.Current() != u':') {
             reader.Fail(ErrorExpectedColon);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "json/value.h"
@@ -46,6 +47,7 @@ struct Reader {
     // Elements read by the arrays open around offset, innermost last; each array takes
     // its own when it closes.
     std::vector<Value*> pending;
+    Text decoded;  // a string value with escapes, until it is stored
 
     bool AtEnd() const { return remaining == 0; }
     int32_t Length() const { return offset + remaining; }
@@ -71,6 +73,9 @@ struct Reader {
 
 // Reads a quoted string (after blanks) into destination: 1, or 0 with the error recorded.
 int ReadString(Reader& reader, Text& destination);
+// The same without a copy: units views the string inside the text when it holds no
+// escape, else inside `decoded`, which then holds the string.
+int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded);
 // Reads an optional minus sign and decimal digits at the offset, modulo 2^32. 0 without
 // a recorded error when there is no digit; ErrorIncompleteNumber for a final minus sign.
 int ReadNumber(Reader& reader, int32_t& result);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <tuple>
+#include <type_traits>
 
 namespace TarnJson {
 
@@ -31,10 +33,14 @@ void* Place(void* block, Arena* arena) {
     return static_cast<char*>(block) + HeaderSize;
 }
 
+// Classes that keep units of their own (texts, member entries) keep them in the arena too.
 template <class T>
 std::unique_ptr<Value> Make(Value* container, Arena* arena) {
-    if (!arena) return std::unique_ptr<Value>(new T(container));
-    return std::unique_ptr<Value>(new (*arena) T(container));
+    if (!arena) return std::make_unique<T>(container);
+    if constexpr (std::is_constructible_v<T, Value*, Arena*>)
+        return std::unique_ptr<Value>(new (*arena) T(container, arena));
+    else
+        return std::unique_ptr<Value>(new (*arena) T(container));
 }
 
 }  // namespace
@@ -58,9 +64,7 @@ std::unique_ptr<Value> CreateValue(ValueType type, Value* container) {
 std::unique_ptr<Value> CreateValue(ValueType type, Value* container, Arena* arena) {
     switch (type) {
     case TypeNull: return Make<ValueNull>(container, arena);
-    case TypeObject:
-        if (!arena) return std::make_unique<ValueObject>(container);
-        return std::unique_ptr<Value>(new (*arena) ValueObject(container, arena));
+    case TypeObject: return Make<ValueObject>(container, arena);
     case TypeBool: return Make<ValueBool>(container, arena);
     case TypeString: return Make<ValueString>(container, arena);
     case TypeLong: return Make<ValueLong>(container, arena);
@@ -161,7 +165,9 @@ Value& ValueObject::SetMember(std::u16string_view key, std::unique_ptr<Value> va
     value->parent = this;
     auto place = members.lower_bound(key);
     if (place == members.end() || place->first != key)
-        place = members.emplace_hint(place, Text(key), nullptr);
+        place = members.emplace_hint(place, std::piecewise_construct,
+                                     std::forward_as_tuple(key, ArenaText::allocator_type(members.get_allocator())),
+                                     std::forward_as_tuple());
     value->position = ValuePosition{0, &*place};
     place->second = std::move(value);  // stores the new value, then destroys the earlier one
     return *place->second;
@@ -224,7 +230,7 @@ void Handle::SetText(const char16_t* text) {
     if (target == this) return Handle(*this).SetText(text);  // as in Member
     Text kept = text ? text : u"";  // the text may lie inside the value that is replaced
     target = ReplaceInParent(TypeString);
-    if (target) static_cast<ValueString*>(target)->text = std::move(kept);
+    if (target) static_cast<ValueString*>(target)->text.assign(kept);
 }
 
 // ---- Document

@@ -40,8 +40,11 @@ class Value;
 class ValueObject;
 struct Reader;
 
+// A wide text kept in a parsed document's arena, or on the heap outside any document.
+using ArenaText = std::basic_string<char16_t, std::char_traits<char16_t>, ArenaAllocator<char16_t>>;
+
 // One member of an object: its own copy of the key and the value it owns.
-using MemberEntry = std::pair<const Text, std::unique_ptr<Value>>;
+using MemberEntry = std::pair<const ArenaText, std::unique_ptr<Value>>;
 
 // Designates one value inside a tree without owning anything. Valid only while its
 // target lives: a conversion made through another copy, or the destruction of the
@@ -155,11 +158,13 @@ private:
 
 class ValueString : public Value {
 public:
-    explicit ValueString(Value* container) : Value(TypeString, container) {}
+    // The text's units come from `arena` when one is given, else from the heap.
+    explicit ValueString(Value* container, Arena* arena = nullptr)
+        : Value(TypeString, container), text(ArenaAllocator<char16_t>(arena)) {}
     int Parse(Reader& reader) override;
     bool Write(Text& out, int styled, int indent, int step) const override;
 
-    Text text;
+    ArenaText text;
 };
 
 class ValueLong : public Value {
@@ -212,7 +217,7 @@ private:
 // numbers (ordinal, case-sensitive). A key counts only up to its first NUL unit.
 class ValueObject : public Value {
 public:
-    using Members = std::map<Text, std::unique_ptr<Value>, std::less<>, ArenaAllocator<MemberEntry>>;
+    using Members = std::map<ArenaText, std::unique_ptr<Value>, std::less<>, ArenaAllocator<MemberEntry>>;
 
     // The member entries come from `arena` when one is given (a parsed document's),
     // else from the heap.

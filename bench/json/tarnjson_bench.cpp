@@ -1,21 +1,28 @@
 // TarnJson Parse and ToText beside RapidJSON's UTF-16 DOM and nlohmann::json, on
-// documents generated here. nlohmann::json reads and writes UTF-8 only, so it parses
-// the UTF-8 form of the same (ASCII) text; the other two read UTF-16 units.
+// documents generated here, natively and as a 32-bit Windows program under Wine.
+// nlohmann::json reads and writes UTF-8 only, so it gets the UTF-8 form of the same
+// (ASCII) text; the other two read UTF-16 units.
 //
-//   tarnjson_bench [--smoke] [Google Benchmark flags, e.g. --benchmark_repetitions=5]
+//   tarnjson_bench [--smoke] [--rounds=N]
 //
-// --smoke runs the small documents once each, to show that the program works; its
-// figures are no measurement.
-#include <benchmark/benchmark.h>
-
+// Each round times every operation on every document once per library, the libraries
+// taking turns, each turn long enough to be read off the clock; the figures are the
+// medians of N rounds (default 5) after one round to warm up. --smoke runs the small
+// documents once each, to show that the program works; its figures are no measurement.
+// Peak heap is counted by this program's operator new and by a counting base allocator
+// for RapidJSON's pool.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <rapidjson/allocators.h>
 #include <rapidjson/document.h>
 #include <rapidjson/encodings.h>
 #include <rapidjson/stringbuffer.h>
@@ -23,10 +30,83 @@
 
 #include "json/value.h"
 
+// ---- heap in use, counted for every block this program requests
+
 namespace {
 
+struct HeapCount {
+    size_t live = 0;
+    size_t peak = 0;
+
+    void Add(size_t size) {
+        live += size;
+        peak = std::max(peak, live);
+    }
+};
+HeapCount heap;
+
+// Each block carries its size in front, kept at the alignment of any object.
+constexpr size_t SizeField = alignof(std::max_align_t);
+
+void* Counted(size_t size) {
+    auto* block = static_cast<char*>(std::malloc(size + SizeField));
+    if (!block) return nullptr;
+    *reinterpret_cast<size_t*>(block) = size;
+    heap.Add(size);
+    return block + SizeField;
+}
+
+void Uncounted(void* user) {
+    if (!user) return;
+    char* block = static_cast<char*>(user) - SizeField;
+    heap.live -= *reinterpret_cast<size_t*>(block);
+    std::free(block);
+}
+
+void* Recounted(void* user, size_t size) {
+    if (!user) return Counted(size);
+    if (size == 0) {
+        Uncounted(user);
+        return nullptr;
+    }
+    char* block = static_cast<char*>(user) - SizeField;
+    const size_t old = *reinterpret_cast<size_t*>(block);
+    auto* grown = static_cast<char*>(std::realloc(block, size + SizeField));
+    if (!grown) return nullptr;
+    *reinterpret_cast<size_t*>(grown) = size;
+    heap.live -= old;
+    heap.Add(size);
+    return grown + SizeField;
+}
+
+void* CountedOrThrow(size_t size) {
+    void* block = Counted(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return CountedOrThrow(size); }
+void* operator new[](size_t size) { return CountedOrThrow(size); }
+void operator delete(void* block) noexcept { Uncounted(block); }
+void operator delete[](void* block) noexcept { Uncounted(block); }
+void operator delete(void* block, size_t) noexcept { Uncounted(block); }
+void operator delete[](void* block, size_t) noexcept { Uncounted(block); }
+
+namespace {
+
+// RapidJSON's pool takes its chunks from this instead of malloc, so they are counted too.
+struct CountingCrtAllocator {
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size) { return size ? Counted(size) : nullptr; }
+    void* Realloc(void* block, size_t, size_t size) { return Recounted(block, size); }
+    static void Free(void* block) { Uncounted(block); }
+};
+
 using Utf16 = rapidjson::UTF16<char16_t>;
-using RapidDocument = rapidjson::GenericDocument<Utf16>;
+using RapidDocument =
+    rapidjson::GenericDocument<Utf16, rapidjson::MemoryPoolAllocator<CountingCrtAllocator>, CountingCrtAllocator>;
 
 // ---- documents
 
@@ -63,143 +143,137 @@ struct Sample {
     std::string name;
     std::string utf8;
     std::u16string utf16;  // the same text, unit for unit
+    long values;           // in the parsed document
 };
+
+long CountValues(const TarnJson::Value& value) {
+    long count = 1;
+    if (value.Type() == TarnJson::TypeArray) {
+        const auto& array = static_cast<const TarnJson::ValueArray&>(value);
+        for (int32_t i = 0; i < array.Count(); ++i) count += CountValues(array.At(i));
+    } else if (value.Type() == TarnJson::TypeObject) {
+        for (const auto& member : static_cast<const TarnJson::ValueObject&>(value).Entries())
+            count += CountValues(*member.second);
+    }
+    return count;
+}
 
 Sample MakeSample(std::string name, std::string text) {
-    return Sample{std::move(name), text, std::u16string(text.begin(), text.end())};
-}
-
-// ---- benchmarks
-
-void Fail(benchmark::State& state, const char* what) { state.SkipWithError(what); }
-
-void ParseTarn(benchmark::State& state, const Sample& sample) {
-    for (auto _ : state) {
-        TarnJson::Document document;
-        if (!document.Parse(sample.utf16.c_str())) return Fail(state, "TarnJson did not parse");
-        benchmark::DoNotOptimize(document.Target());
-    }
-}
-
-void ParseRapid(benchmark::State& state, const Sample& sample) {
-    for (auto _ : state) {
-        RapidDocument document;
-        document.Parse(sample.utf16.c_str());
-        if (document.HasParseError()) return Fail(state, "RapidJSON did not parse");
-        benchmark::DoNotOptimize(document.IsArray());
-    }
-}
-
-void ParseNlohmann(benchmark::State& state, const Sample& sample) {
-    for (auto _ : state) {
-        nlohmann::json document = nlohmann::json::parse(sample.utf8, nullptr, false);
-        if (document.is_discarded()) return Fail(state, "nlohmann::json did not parse");
-        benchmark::DoNotOptimize(document.size());
-    }
-}
-
-void WriteTarn(benchmark::State& state, const Sample& sample) {
+    std::u16string utf16(text.begin(), text.end());
     TarnJson::Document document;
-    if (!document.Parse(sample.utf16.c_str())) return Fail(state, "TarnJson did not parse");
-    for (auto _ : state) {
-        TarnJson::Text text = document.ToText();
-        benchmark::DoNotOptimize(text.data());
-    }
+    document.Parse(utf16.c_str());
+    const long values = document.Target() ? CountValues(*document.Target()) : 0;
+    return Sample{std::move(name), std::move(text), std::move(utf16), values};
 }
 
-void WriteRapid(benchmark::State& state, const Sample& sample) {
-    RapidDocument document;
-    if (document.Parse(sample.utf16.c_str()).HasParseError()) return Fail(state, "RapidJSON did not parse");
-    for (auto _ : state) {
-        rapidjson::GenericStringBuffer<Utf16> buffer;
-        rapidjson::Writer<rapidjson::GenericStringBuffer<Utf16>, Utf16, Utf16> writer(buffer);
-        document.Accept(writer);
-        benchmark::DoNotOptimize(buffer.GetString());
-    }
+// ---- one library's parse and write
+
+[[noreturn]] void Die(const char* library, const std::string& sample) {
+    std::fprintf(stderr, "%s did not parse %s\n", library, sample.c_str());
+    std::exit(1);
 }
 
-void WriteNlohmann(benchmark::State& state, const Sample& sample) {
-    const nlohmann::json document = nlohmann::json::parse(sample.utf8);
-    for (auto _ : state) {
-        std::string text = document.dump();
-        benchmark::DoNotOptimize(text.data());
-    }
-}
-
-const char* const Libraries[] = {"TarnJson", "RapidJSON", "nlohmann"};
-using Body = void (*)(benchmark::State&, const Sample&);
-// ToText runs first: its documents are parsed during the run, and after the Parse
-// benchmarks have churned the heap, the values of a freshly parsed document lie far
-// apart and the writer's figures turn into a measure of cache misses.
-const struct {
-    const char* operation;
-    Body bodies[3];  // in the order of Libraries
-} Operations[] = {
-    {"ToText", {WriteTarn, WriteRapid, WriteNlohmann}},
-    {"Parse", {ParseTarn, ParseRapid, ParseNlohmann}},
+struct Library {
+    const char* name;
+    std::function<void(const Sample&)> parse;
+    std::function<std::function<void()>(const Sample&)> writer;  // parses once, then writes
 };
 
-// Appending to one array, without the parser: the cost of growing five slots at a time.
-void AppendTarn(benchmark::State& state) {
-    const auto count = static_cast<int32_t>(state.range(0));
-    for (auto _ : state) {
-        TarnJson::ValueArray array(nullptr);
-        for (int32_t i = 0; i < count; ++i) array.Append(std::make_unique<TarnJson::ValueNull>(&array));
-        benchmark::DoNotOptimize(array.Capacity());
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
+// What the bodies produced, so that the compiler cannot drop their work.
+size_t produced = 0;
 
-std::string Name(const char* operation, const std::string& sample, const char* library) {
-    return std::string(operation) + "/" + sample + "/" + library;
-}
+void Keep(size_t size) { produced += size; }
 
-// ---- the ratios at the end
+const Library Libraries[] = {
+    {"TarnJson",
+     [](const Sample& sample) {
+         TarnJson::Document document;
+         if (!document.Parse(sample.utf16.c_str())) Die("TarnJson", sample.name);
+     },
+     [](const Sample& sample) -> std::function<void()> {
+         auto document = std::make_shared<TarnJson::Document>();
+         if (!document->Parse(sample.utf16.c_str())) Die("TarnJson", sample.name);
+         return [document] {
+             const TarnJson::Text text = document->ToText();
+             Keep(text.size());
+         };
+     }},
+    {"RapidJSON",
+     [](const Sample& sample) {
+         RapidDocument document;
+         if (document.Parse(sample.utf16.c_str()).HasParseError()) Die("RapidJSON", sample.name);
+     },
+     [](const Sample& sample) -> std::function<void()> {
+         auto document = std::make_shared<RapidDocument>();
+         if (document->Parse(sample.utf16.c_str()).HasParseError()) Die("RapidJSON", sample.name);
+         return [document] {
+             rapidjson::GenericStringBuffer<Utf16> buffer;
+             rapidjson::Writer<rapidjson::GenericStringBuffer<Utf16>, Utf16, Utf16> writer(buffer);
+             document->Accept(writer);
+             Keep(buffer.GetSize());
+         };
+     }},
+    {"nlohmann",
+     [](const Sample& sample) {
+         const nlohmann::json document = nlohmann::json::parse(sample.utf8, nullptr, false);
+         if (document.is_discarded()) Die("nlohmann::json", sample.name);
+     },
+     [](const Sample& sample) -> std::function<void()> {
+         auto document = std::make_shared<nlohmann::json>(nlohmann::json::parse(sample.utf8));
+         return [document] {
+             const std::string text = document->dump();
+             Keep(text.size());
+         };
+     }},
+};
+constexpr size_t LibraryCount = sizeof Libraries / sizeof Libraries[0];
 
-// Prints as usual and keeps the wall time per iteration of every run. With
-// --benchmark_repetitions=N the ratios use the median of the N runs: the library's
-// median aggregate where it reports one (with --benchmark_report_aggregates_only=true
-// the single runs are not reported at all), else the median of the runs kept here.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) failed = true;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || run.iterations == 0 || !(median || run.run_type == Run::RT_Iteration))
-                continue;
-            const benchmark::BenchmarkName& name = run.run_name;
-            const std::string key = name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
-            // Per iteration for single runs and aggregates alike.
-            const double time = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (median) medians[key] = time;
-            else seconds[key].push_back(time);
-        }
-    }
+// ---- rounds
 
-    // The median time of a benchmark, 0 when it did not run.
-    double Seconds(const std::string& name) const {
-        const auto median = medians.find(name);
-        if (median != medians.end()) return median->second;
-        const auto found = seconds.find(name);
-        if (found == seconds.end()) return 0;
-        std::vector<double> times = found->second;
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        return times[times.size() / 2];
-    }
+using Clock = std::chrono::steady_clock;
 
-    bool failed = false;
-
-private:
-    std::map<std::string, std::vector<double>> seconds;
-    std::map<std::string, double> medians;
+// One operation on one document with each library: its timed body and its per-round times.
+struct Case {
+    std::string operation;
+    const Sample* sample;
+    std::function<void()> bodies[LibraryCount];
+    int repeats[LibraryCount] = {};  // per turn, set by the first round
+    std::vector<double> seconds[LibraryCount];
 };
 
-// 0 when either benchmark did not run.
-double Ratio(const RatioReporter& times, const std::string& mine, const std::string& theirs) {
-    const double divisor = times.Seconds(theirs);
-    return divisor > 0 ? times.Seconds(mine) / divisor : 0;
+double Turn(const std::function<void()>& body, int repeats) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < repeats; ++i) body();
+    return std::chrono::duration<double>(Clock::now() - start).count() / repeats;
+}
+
+// The first round finds how often each body runs per turn (a turn of at least 50 ms).
+void Calibrate(Case& c) {
+    for (size_t library = 0; library < LibraryCount; ++library) {
+        const double once = Turn(c.bodies[library], 1);
+        c.repeats[library] = std::max(1, static_cast<int>(0.05 / std::max(once, 1e-9)));
+    }
+}
+
+double Median(std::vector<double> times) {
+    if (times.empty()) return 0;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+double Seconds(const Case& c, size_t library) { return Median(c.seconds[library]); }
+
+const Case* Find(const std::vector<Case>& cases, const std::string& operation, const std::string& sample) {
+    for (const Case& c : cases)
+        if (c.operation == operation && c.sample->name == sample) return &c;
+    return nullptr;
+}
+
+// TarnJson over another library, or over itself on another document; 0 when not run.
+double Ratio(const Case* mine, size_t myLibrary, const Case* theirs, size_t theirLibrary) {
+    if (!mine || !theirs) return 0;
+    const double divisor = Seconds(*theirs, theirLibrary);
+    return divisor > 0 ? Seconds(*mine, myLibrary) / divisor : 0;
 }
 
 std::string Shown(double ratio) {
@@ -213,75 +287,101 @@ void Check(bool smoke, const char* what, double ratio, double limit) {
     std::printf("  %-48s %6s  (target at most %.1f) %s\n", what, Shown(ratio).c_str(), limit, verdict);
 }
 
-void PrintSummary(const RatioReporter& times, const std::vector<Sample>& samples, bool smoke) {
-    std::printf("\nTarnJson time / peer time%s\n", smoke ? " (smoke run: one iteration, no measurement)" : "");
-    std::printf("  %-12s %-16s %10s %10s\n", "operation", "document", "RapidJSON", "nlohmann");
-    for (const auto& operation : Operations)
-        for (const Sample& sample : samples)
-            std::printf("  %-12s %-16s %10s %10s\n", operation.operation, sample.name.c_str(),
-                        Shown(Ratio(times, Name(operation.operation, sample.name, "TarnJson"),
-                                    Name(operation.operation, sample.name, "RapidJSON"))).c_str(),
-                        Shown(Ratio(times, Name(operation.operation, sample.name, "TarnJson"),
-                                    Name(operation.operation, sample.name, "nlohmann"))).c_str());
+// ---- memory
 
-    std::printf("\nTargets\n");
-    Check(smoke, "Parse records_1MB, TarnJson / RapidJSON", Ratio(times, "Parse/records_1MB/TarnJson", "Parse/records_1MB/RapidJSON"), 2.0);
-    Check(smoke, "Parse records_1MB, TarnJson / nlohmann", Ratio(times, "Parse/records_1MB/TarnJson", "Parse/records_1MB/nlohmann"), 1.0);
-    Check(smoke, "ToText records_1MB, TarnJson / RapidJSON", Ratio(times, "ToText/records_1MB/TarnJson", "ToText/records_1MB/RapidJSON"), 2.0);
+// Peak heap while the sample is parsed and its document held, per value.
+double PeakPerValue(const Library& library, const Sample& sample) {
+    heap.peak = heap.live;
+    const size_t before = heap.live;
+    library.parse(sample);
+    return static_cast<double>(heap.peak - before) / static_cast<double>(sample.values);
+}
+
+void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samples, bool smoke) {
+    std::printf("\nMedian time per operation (ms)\n  %-8s %-14s", "", "document");
+    for (const Library& library : Libraries) std::printf(" %10s", library.name);
+    std::printf(" %12s %12s\n", "/RapidJSON", "/nlohmann");
+    for (const Case& c : cases) {
+        std::printf("  %-8s %-14s", c.operation.c_str(), c.sample->name.c_str());
+        for (size_t library = 0; library < LibraryCount; ++library) std::printf(" %10.3f", 1e3 * Seconds(c, library));
+        std::printf(" %12s %12s\n", Shown(Ratio(&c, 0, &c, 1)).c_str(), Shown(Ratio(&c, 0, &c, 2)).c_str());
+    }
+
+    std::printf("\nTargets%s\n", smoke ? " (smoke run: one turn each, no measurement)" : "");
+    const Case* parse1 = Find(cases, "Parse", "records_1MB");
+    const Case* write1 = Find(cases, "ToText", "records_1MB");
+    Check(smoke, "Parse records_1MB, TarnJson / RapidJSON", Ratio(parse1, 0, parse1, 1), 2.0);
+    Check(smoke, "ToText records_1MB, TarnJson / RapidJSON", Ratio(write1, 0, write1, 1), 1.5);
     if (smoke) return;
-    Check(smoke, "Parse records_8MB / records_1MB (TarnJson)", Ratio(times, "Parse/records_8MB/TarnJson", "Parse/records_1MB/TarnJson"), 9.0);
-    Check(smoke, "ToText records_8MB / records_1MB (TarnJson)", Ratio(times, "ToText/records_8MB/TarnJson", "ToText/records_1MB/TarnJson"), 9.0);
-    std::printf("\nGrowth of the flat array (eight times the elements; linear = 8)\n");
-    std::printf("  Append 1000000 / 125000 values, TarnJson        %6s\n",
-                Shown(Ratio(times, "Append/1000000", "Append/125000")).c_str());
-    for (const char* library : Libraries)
-        std::printf("  Parse integers_1M / integers_125k, %-10s %6s\n", library,
-                    Shown(Ratio(times, Name("Parse", "integers_1M", library),
-                                Name("Parse", "integers_125k", library))).c_str());
+    const Case* parse8 = Find(cases, "Parse", "records_8MB");
+    const Case* ints125k = Find(cases, "Parse", "integers_125k");
+    const Case* ints1M = Find(cases, "Parse", "integers_1M");
+    Check(smoke, "Parse records_8MB / records_1MB (TarnJson)", Ratio(parse8, 0, parse1, 0), 9.0);
+    Check(smoke, "ToText records_8MB / records_1MB (TarnJson)",
+          Ratio(Find(cases, "ToText", "records_8MB"), 0, write1, 0), 9.0);
+    Check(smoke, "Parse integers_1M / integers_125k (TarnJson)", Ratio(ints1M, 0, ints125k, 0), 9.0);
+    std::printf("  the same for RapidJSON: %s and %s; for nlohmann: %s and %s\n",
+                Shown(Ratio(parse8, 1, parse1, 1)).c_str(), Shown(Ratio(ints1M, 1, ints125k, 1)).c_str(),
+                Shown(Ratio(parse8, 2, parse1, 2)).c_str(), Shown(Ratio(ints1M, 2, ints125k, 2)).c_str());
+
+    std::printf("\nPeak heap per value (bytes) while parsing and holding the document\n  %-14s %8s", "document", "values");
+    for (const Library& library : Libraries) std::printf(" %10s", library.name);
+    std::printf("\n");
+    for (const Sample& sample : samples) {
+        if (sample.name == "record") continue;
+        std::printf("  %-14s %8ld", sample.name.c_str(), sample.values);
+        for (const Library& library : Libraries) std::printf(" %10.1f", PeakPerValue(library, sample));
+        std::printf("\n");
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool smoke = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::strcmp(argv[i], "--smoke") == 0) smoke = true;
-        else args.push_back(argv[i]);
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
+        else if (std::strncmp(argv[i], "--rounds=", 9) == 0 && std::atoi(argv[i] + 9) > 0) rounds = std::atoi(argv[i] + 9);
+        else {
+            std::fprintf(stderr, "usage: %s [--smoke] [--rounds=N]\n", argv[0]);
+            return 2;
+        }
     }
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
 
-    std::vector<Sample> samples = {MakeSample("record", AccountRecord(1)),
-                                   MakeSample("records_1MB", Records(1 << 20))};
+    std::vector<Sample> samples;
+    samples.push_back(MakeSample("record", AccountRecord(1)));
+    samples.push_back(MakeSample("records_1MB", Records(1 << 20)));
     if (!smoke) {
         samples.push_back(MakeSample("records_8MB", Records(8 << 20)));
         samples.push_back(MakeSample("integers_125k", Integers(125000)));
         samples.push_back(MakeSample("integers_1M", Integers(1000000)));
     }
-    for (const auto& operation : Operations)
-        for (const Sample& sample : samples)
-            for (int library = 0; library < 3; ++library) {
-                const Body body = operation.bodies[library];
-                auto* bench = benchmark::RegisterBenchmark(
-                    Name(operation.operation, sample.name, Libraries[library]).c_str(),
-                    [body, &sample](benchmark::State& state) {
-                        body(state, sample);
-                        // characters per second, the same count for the UTF-8 and UTF-16 forms
-                        state.SetItemsProcessed(state.iterations() *
-                                                static_cast<int64_t>(sample.utf16.size()));
-                    });
-                bench->Unit(benchmark::kMicrosecond);
-                if (smoke) bench->Iterations(1);
+
+    // The documents that are written are parsed before any round, so each is laid out in
+    // memory as a fresh parse leaves it.
+    std::vector<Case> cases;
+    for (const char* operation : {"Parse", "ToText"})
+        for (const Sample& sample : samples) {
+            Case c{operation, &sample, {}, {}, {}};
+            for (size_t library = 0; library < LibraryCount; ++library) {
+                const Library& lib = Libraries[library];
+                c.bodies[library] = c.operation == "Parse" ? std::function<void()>([&lib, &sample] { lib.parse(sample); })
+                                                           : lib.writer(sample);
+                c.repeats[library] = 1;
             }
+            cases.push_back(std::move(c));
+        }
 
-    if (!smoke) benchmark::RegisterBenchmark("Append", AppendTarn)->Arg(125000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+    if (!smoke)
+        for (Case& c : cases) Calibrate(c);
+    for (int round = 0; round < (smoke ? 1 : rounds); ++round)
+        for (Case& c : cases)
+            for (size_t library = 0; library < LibraryCount; ++library)
+                c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library]));
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintSummary(reporter, samples, smoke);
-    benchmark::Shutdown();
-    return reporter.failed ? 1 : 0;
+    std::printf("TarnJson benchmark: %d round%s, %zu-bit build\n", smoke ? 1 : rounds, smoke || rounds == 1 ? "" : "s",
+                8 * sizeof(void*));
+    PrintReport(cases, samples, smoke);
+    return 0;
 }

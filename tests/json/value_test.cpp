@@ -32,7 +32,7 @@ static_assert(!CanLookUp<ValueObject>::value && !CanLookUp<ValueString>::value);
 
 std::vector<Text> Keys(const ValueObject& object) {
     std::vector<Text> keys;
-    for (const auto& entry : object.Entries()) keys.push_back(entry.first);
+    for (const auto& entry : object.Entries()) keys.emplace_back(entry.first);
     return keys;
 }
 

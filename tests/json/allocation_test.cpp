@@ -1,0 +1,132 @@
+// Where values get their memory: running out of it at any request along a parse, and
+// values made on their own mixed into a parsed document. This program replaces the
+// global operator new, through which every block of the library is requested.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "json/value.h"
+
+namespace {
+
+// Requests are counted once armed; the request numbered failAt (1-based) throws.
+struct Budget {
+    bool armed = false;
+    long requests = 0;
+    long failAt = 0;  // 0: none fails
+    long live = 0;    // blocks handed out and not yet given back
+};
+Budget budget;
+
+void* Request(std::size_t size) {
+    if (budget.armed && ++budget.requests == budget.failAt) throw std::bad_alloc();
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    ++budget.live;
+    return block;
+}
+
+void GiveBack(void* block) {
+    if (!block) return;
+    --budget.live;
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Request(size); }
+void* operator new[](std::size_t size) { return Request(size); }
+void operator delete(void* block) noexcept { GiveBack(block); }
+void operator delete[](void* block) noexcept { GiveBack(block); }
+void operator delete(void* block, std::size_t) noexcept { GiveBack(block); }
+void operator delete[](void* block, std::size_t) noexcept { GiveBack(block); }
+
+namespace TarnJson {
+namespace {
+
+// Records with long keys and texts (blocks of their own), a repeated key, arrays past
+// the first five slots and enough of them to fill several arena slabs.
+Text ManyRecords() {
+    std::string text = "{\"records\":[";
+    for (int i = 0; i < 400; ++i) {
+        char record[200];
+        std::snprintf(record, sizeof record,
+                      "%s{\"passport\":\"member%06d\",\"email\":\"member%06d@example.org\","
+                      "\"n\":[%d,2,3,4,5,6,7],\"n\":[],\"escaped \\u00e9 key\":\"a\\tb\"}",
+                      i ? "," : "", i, i, i);
+        text += record;
+    }
+    text += "],\"z\":{}}";
+    return Text(text.begin(), text.end());
+}
+
+class CountedRequests {
+public:
+    explicit CountedRequests(long failAt) {
+        budget.requests = 0;
+        budget.failAt = failAt;
+        budget.armed = true;
+    }
+    ~CountedRequests() { budget.armed = false; }
+    CountedRequests(const CountedRequests&) = delete;
+    CountedRequests& operator=(const CountedRequests&) = delete;
+
+    long Made() const { return budget.requests; }
+};
+
+TEST(OutOfMemory, AtEveryRequestOfAParseLeavesTheDocumentAsItWasAndNothingBehind) {
+    const Text text = ManyRecords();
+    long requests = 0;
+    {
+        Document document;
+        const CountedRequests counted(0);
+        ASSERT_EQ(document.Parse(text.c_str()), 1);
+        requests = counted.Made();
+    }
+    ASSERT_GT(requests, 400);
+
+    for (long failAt = 1; failAt <= requests; ++failAt) {
+        Document document;
+        ASSERT_EQ(document.Parse(u"{\"kept\":[1,\"a text of more than one block\"]}"), 1);
+        const long live = budget.live;
+        {
+            const CountedRequests counted(failAt);
+            EXPECT_THROW(document.Parse(text.c_str()), std::bad_alloc) << "request " << failAt;
+        }
+        EXPECT_EQ(budget.live, live) << "request " << failAt;
+        EXPECT_EQ(document.ToText(), u"{\"kept\":[1,\"a text of more than one block\"]}") << "request " << failAt;
+        if (HasFailure()) break;
+    }
+}
+
+TEST(OwnValues, JoinAParsedDocumentAndAreDestroyedWithIt) {
+    const long live = budget.live;
+    {
+        Document document;
+        ASSERT_EQ(document.Parse(u"{\"list\":[1,2,3,4,5],\"object\":{\"a\":1}}"), 1);
+        auto& list = static_cast<ValueArray&>(*document.Member(u"list").Target());
+        auto& object = static_cast<ValueObject&>(*document.Member(u"object").Target());
+        for (int i = 0; i < 7; ++i) list.Append(CreateValue(TypeObject, &list));
+        object.SetMember(u"a", CreateValue(TypeArray, &object));
+        object.SetMember(u"a long key of its own", CreateValue(TypeString, &object));
+        static_cast<ValueArray&>(*object.Find(u"a")->second).Append(CreateValue(TypeLong, nullptr));
+        document.Member(u"list").Member(u"k");  // replaces the parsed array by an own object
+        EXPECT_EQ(document.ToText(), u"{\"list\":{\"k\":null},\"object\":{\"a\":[0],\"a long key of its own\":\"\"}}");
+    }
+    EXPECT_EQ(budget.live, live);
+}
+
+TEST(OwnValues, ADocumentParsedOnOneThreadIsDestroyedOnAnother) {
+    const long live = budget.live;
+    auto document = std::make_unique<Document>();
+    std::thread([&] { ASSERT_EQ(document->Parse(ManyRecords().c_str()), 1); }).join();
+    document.reset();
+    EXPECT_EQ(budget.live, live);
+}
+
+}  // namespace
+}  // namespace TarnJson
