@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test suite on this machine, from nothing: bootstraps it, builds the native,
 # sanitizer, fuzz, benchmark and Windows trees, and runs the native suite, the sanitized
-# suite, the fuzz targets (about 20 s each), the Wine suite and smoke runs of both benchmarks.
+# suite, the fuzz targets (about 20 s each), the Wine suite and smoke runs of the benchmarks
+# (TarnJson natively and under Wine, the DLL under Wine).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -33,5 +34,6 @@ stage "Windows build and the Wine suite"
 cmake --workflow --preset windows-x86
 cmake --workflow --preset windows-x86-tests
 
-stage "Windows benchmark smoke run"
+stage "Windows benchmark smoke runs"
 bench/windows/run.sh --smoke
+cmake/wine-run.sh --prefix="$prefix" build/windows-x86/bin/tarnjson_bench.exe --smoke

@@ -163,11 +163,10 @@ const MemberEntry* ValueObject::Find(std::u16string_view key) const {
 Value& ValueObject::SetMember(std::u16string_view key, std::unique_ptr<Value> value) {
     key = KeyPart(key);
     value->parent = this;
-    auto place = members.lower_bound(key);
-    if (place == members.end() || place->first != key)
-        place = members.emplace_hint(place, std::piecewise_construct,
-                                     std::forward_as_tuple(key, ArenaText::allocator_type(members.get_allocator())),
-                                     std::forward_as_tuple());
+    // One descent of the tree: the entry is made first and dropped if the key is there.
+    const auto place = members.emplace(std::piecewise_construct,
+                                       std::forward_as_tuple(key, ArenaText::allocator_type(members.get_allocator())),
+                                       std::forward_as_tuple()).first;
     value->position = ValuePosition{0, &*place};
     place->second = std::move(value);  // stores the new value, then destroys the earlier one
     return *place->second;
