@@ -326,7 +326,7 @@ int ValueObject::Parse(Reader& reader) {
         reader.Step(1);
         std::unique_ptr<Value> value = ReadItem(reader, this);
         if (!value) return 0;
-        SetMember(key, std::move(value));
+        Store(key, std::move(value));
         const AfterItem after = ReadAfterItem(reader, u'}');
         if (after != AfterItem::Comma) return after == AfterItem::Closed ? 1 : 0;
     }

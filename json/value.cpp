@@ -151,8 +151,10 @@ bool ValueArray::HasNested() const {
 // ---- ValueObject
 
 ValueObject::~ValueObject() {
-    // Key order; reset clears the entry before it destroys the value.
+    // Key order; reset clears the entry before it destroys the value. Entries and keys
+    // in an arena hold nothing else and are released with it, without a second walk.
     for (MemberEntry& entry : members) entry.second.reset();
+    if (!members.get_allocator().GetArena()) members.~Members();
 }
 
 const MemberEntry* ValueObject::Find(std::u16string_view key) const {
@@ -161,7 +163,10 @@ const MemberEntry* ValueObject::Find(std::u16string_view key) const {
 }
 
 Value& ValueObject::SetMember(std::u16string_view key, std::unique_ptr<Value> value) {
-    key = KeyPart(key);
+    return Store(KeyPart(key), std::move(value));
+}
+
+Value& ValueObject::Store(std::u16string_view key, std::unique_ptr<Value> value) {
     value->parent = this;
     // One descent of the tree: the entry is made first and dropped if the key is there.
     const auto place = members.emplace(std::piecewise_construct,

@@ -238,7 +238,12 @@ public:
     Handle MemberHandle(std::u16string_view key);
 
 private:
-    Members members;
+    // SetMember for a key without a NUL unit.
+    Value& Store(std::u16string_view key, std::unique_ptr<Value> value);
+
+    union {
+        Members members;  // destroyed by hand, and only when its entries are on the heap
+    };
 };
 
 // A new value of the class for `type`, with position 0, or nullptr for a tag without

@@ -21,16 +21,22 @@ constexpr PlainUnits Plain;
 
 bool IsPlain(char16_t unit) { return unit >= 0x100 || Plain.below256[unit]; }
 
+// Appends a literal without measuring it at run time.
+template <size_t Size>
+void AppendLiteral(Text& out, const char16_t (&literal)[Size]) {
+    out.append(literal, Size - 1);
+}
+
 void WriteEscaped(Text& out, char16_t unit) {
     switch (unit) {
-    case u'"': out += u"\\\""; return;
-    case u'\\': out += u"\\\\"; return;
-    case u'/': out += u"\\/"; return;
-    case u'\b': out += u"\\b"; return;
-    case u'\f': out += u"\\f"; return;
-    case u'\n': out += u"\\n"; return;
-    case u'\r': out += u"\\r"; return;
-    case u'\t': out += u"\\t"; return;
+    case u'"': AppendLiteral(out, u"\\\""); return;
+    case u'\\': AppendLiteral(out, u"\\\\"); return;
+    case u'/': AppendLiteral(out, u"\\/"); return;
+    case u'\b': AppendLiteral(out, u"\\b"); return;
+    case u'\f': AppendLiteral(out, u"\\f"); return;
+    case u'\n': AppendLiteral(out, u"\\n"); return;
+    case u'\r': AppendLiteral(out, u"\\r"); return;
+    case u'\t': AppendLiteral(out, u"\\t"); return;
     default: break;
     }
     static constexpr char16_t Hex[] = u"0123456789abcdef";
@@ -39,29 +45,21 @@ void WriteEscaped(Text& out, char16_t unit) {
     out.append(escape, 6);
 }
 
-// Grows out by count units and gives the place of the first.
-char16_t* Extend(Text& out, size_t count) {
-    const size_t size = out.size();
-    out.resize(size + count);
-    return &out[size];
-}
-
 }  // namespace
 
 /* Most texts need no escape: they go in with one copy after the opening quote. */
 void WriteQuoted(Text& out, std::u16string_view text) {
     size_t plain = 0;
     while (plain < text.size() && IsPlain(text[plain])) ++plain;
-    char16_t* place = Extend(out, plain + 1);
-    place[0] = u'"';
-    std::copy_n(text.data(), plain, place + 1);
+    out.push_back(u'"');
+    out.append(text.data(), plain);
     for (size_t i = plain; i < text.size() && text[i] != u'\0';) {
+        WriteEscaped(out, text[i++]);
         const size_t start = i;
         while (i < text.size() && IsPlain(text[i])) ++i;
         out.append(text.data() + start, i - start);
-        if (i < text.size() && text[i] != u'\0') WriteEscaped(out, text[i++]);
     }
-    out += u'"';
+    out.push_back(u'"');
 }
 
 void WriteIndent(Text& out, int count) {
@@ -69,12 +67,13 @@ void WriteIndent(Text& out, int count) {
 }
 
 bool ValueNull::Write(Text& out, int, int, int) const {
-    out += u"null";
+    AppendLiteral(out, u"null");
     return true;
 }
 
 bool ValueBool::Write(Text& out, int, int, int) const {
-    out += flag == 1 ? u"true" : u"false";
+    if (flag == 1) AppendLiteral(out, u"true");
+    else AppendLiteral(out, u"false");
     return true;
 }
 
@@ -86,7 +85,10 @@ bool ValueString::Write(Text& out, int, int, int) const {
 bool ValueLong::Write(Text& out, int, int, int) const {
     char digits[12];
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    std::copy(static_cast<const char*>(digits), end, Extend(out, static_cast<size_t>(end - digits)));
+    char16_t units[sizeof digits];
+    const size_t count = static_cast<size_t>(end - digits);
+    std::copy(static_cast<const char*>(digits), end, units);
+    out.append(units, count);
     return true;
 }
 
@@ -102,7 +104,10 @@ bool ValueArray::Write(Text& out, int styled, int indent, int step) const {
             WriteIndent(out, indent + step);
         }
         if (!elements[i]->Write(out, styled, indent + step, step)) return false;
-        if (i + 1 < count) out += styled ? u", " : u",";
+        if (i + 1 < count) {
+            if (styled) AppendLiteral(out, u", ");
+            else out += u',';
+        }
     }
     if (lines) {
         out += LineBreak;
@@ -120,7 +125,7 @@ bool ValueObject::Write(Text& out, int styled, int indent, int step) const {
     for (auto member = members.begin(); member != members.end(); ++member) {
         if (styled) WriteIndent(out, indent + step);
         WriteQuoted(out, member->first);
-        if (styled) out += u" : ";
+        if (styled) AppendLiteral(out, u" : ");
         else out += u':';
         if (!member->second->Write(out, styled, indent + step, step)) return false;
         if (std::next(member) != members.end()) out += u',';
