@@ -299,7 +299,7 @@ int ValueArray::Parse(Reader& reader) {
         std::unique_ptr<Value> element = ReadItem(reader, this);
         if (!element) return 0;
         if (read.Count() == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
-        element->position = ValuePosition{read.Count(), nullptr};
+        element->position = ValuePosition::Element(read.Count());
         read.Push(std::move(element));
         const AfterItem after = ReadAfterItem(reader, u']');
         if (after == AfterItem::Failed) return 0;

@@ -98,7 +98,7 @@ Value& ValueArray::At(int32_t index) {
    while letting large arrays grow in place instead of being copied each time; storage
    in the arena moves to a malloc block the first time it is full. */
 Value& ValueArray::Append(std::unique_ptr<Value> value) {
-    value->position = ValuePosition{count, nullptr};
+    value->position = ValuePosition::Element(count);
     value->parent = this;
     if (count == capacity) {
         const int32_t grown = capacity + GrowthStep;
@@ -130,11 +130,11 @@ void ValueArray::TakeElements(Value* const* values, int32_t taken, Arena* arena)
 /* The value's position says which slot to look at. */
 Value* ValueArray::ConvertElement(Value& value, ValueType kind) {
     if (value.type == kind) return &value;
-    const int32_t i = value.position.index;
+    const int32_t i = value.position.Index();
     if (value.parent != this || i < 0 || i >= count || elements[i] != &value) return nullptr;
     std::unique_ptr<Value> replacement = CreateValue(kind, this);
     if (!replacement) return nullptr;
-    replacement->position = ValuePosition{i, nullptr};
+    replacement->position = ValuePosition::Element(i);
     std::unique_ptr<Value> old(elements[i]);
     elements[i] = replacement.release();
     return elements[i];
@@ -172,7 +172,7 @@ Value& ValueObject::Store(std::u16string_view key, std::unique_ptr<Value> value)
     const auto place = members.emplace(std::piecewise_construct,
                                        std::forward_as_tuple(key, ArenaText::allocator_type(members.get_allocator())),
                                        std::forward_as_tuple()).first;
-    value->position = ValuePosition{0, &*place};
+    value->position = ValuePosition::Member(&*place);
     place->second = std::move(value);  // stores the new value, then destroys the earlier one
     return *place->second;
 }
@@ -181,11 +181,11 @@ Value& ValueObject::Store(std::u16string_view key, std::unique_ptr<Value> value)
    the value's parent is this object. */
 Value* ValueObject::ConvertMember(Value& value, ValueType kind) {
     if (value.type == kind) return &value;
-    auto* entry = const_cast<MemberEntry*>(value.position.entry);
+    auto* entry = const_cast<MemberEntry*>(value.position.Entry());
     if (value.parent != this || !entry || entry->second.get() != &value) return nullptr;
     std::unique_ptr<Value> replacement = CreateValue(kind, this);
     if (!replacement) return nullptr;
-    replacement->position = ValuePosition{0, entry};
+    replacement->position = ValuePosition::Member(entry);
     entry->second = std::move(replacement);
     return entry->second.get();
 }

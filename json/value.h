@@ -89,11 +89,32 @@ private:
 // The handle that designates nothing.
 inline Handle EmptyHandle() { return Handle(); }
 
-// Where a value sits in its container: an array element's index, or an object
-// member's entry. All zero for a value without a container.
-struct ValuePosition {
-    int32_t index = 0;
-    const MemberEntry* entry = nullptr;
+// Where a value sits in its container, in one word: an array element's index, or an
+// object member's entry; neither for a value without a container (Index 0, Entry none).
+class ValuePosition {
+public:
+    ValuePosition() = default;
+    static ValuePosition Element(int32_t index) {
+        return ValuePosition(static_cast<uintptr_t>(static_cast<uint32_t>(index)) << 1 | ElementTag);
+    }
+    static ValuePosition Member(const MemberEntry* entry) { return ValuePosition(reinterpret_cast<uintptr_t>(entry)); }
+
+    // The index of an element; 0 otherwise.
+    int32_t Index() const { return word & ElementTag ? static_cast<int32_t>(static_cast<uint32_t>(word >> 1)) : 0; }
+    // The entry of a member; none otherwise.
+    const MemberEntry* Entry() const {
+        return word & ElementTag ? nullptr : reinterpret_cast<const MemberEntry*>(word);
+    }
+
+private:
+    // Entries are aligned, so an index is told apart by the low bit; a 32-bit word still
+    // holds every index up to 2^31 - 1 above it.
+    static constexpr uintptr_t ElementTag = 1;
+    static_assert(alignof(MemberEntry) > 1);
+
+    explicit ValuePosition(uintptr_t value) : word(value) {}
+
+    uintptr_t word = 0;
 };
 
 // The abstract base of every value. A value is its own handle: target is itself.

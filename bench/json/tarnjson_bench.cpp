@@ -3,12 +3,13 @@
 // nlohmann::json reads and writes UTF-8 only, so it gets the UTF-8 form of the same
 // (ASCII) text; the other two read UTF-16 units.
 //
-//   tarnjson_bench [--smoke] [--rounds=N]
+//   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT]
 //
 // Each round times every operation on every document once per library, the libraries
 // taking turns, each turn long enough to be read off the clock; the figures are the
 // medians of N rounds (default 5) after one round to warm up. --smoke runs the small
 // documents once each, to show that the program works; its figures are no measurement.
+// --only (for a profiler) runs just that case, for example --only=Parse/records_1MB.
 // Peak heap is counted by this program's operator new and by a counting base allocator
 // for RapidJSON's pool.
 #include <algorithm>
@@ -340,11 +341,13 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
 int main(int argc, char** argv) {
     bool smoke = false;
     int rounds = 5;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strncmp(argv[i], "--rounds=", 9) == 0 && std::atoi(argv[i] + 9) > 0) rounds = std::atoi(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
         else {
-            std::fprintf(stderr, "usage: %s [--smoke] [--rounds=N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT]\n", argv[0]);
             return 2;
         }
     }
@@ -363,6 +366,7 @@ int main(int argc, char** argv) {
     std::vector<Case> cases;
     for (const char* operation : {"Parse", "ToText"})
         for (const Sample& sample : samples) {
+            if (!only.empty() && only != std::string(operation) + "/" + sample.name) continue;
             Case c{operation, &sample, {}, {}, {}};
             for (size_t library = 0; library < LibraryCount; ++library) {
                 const Library& lib = Libraries[library];

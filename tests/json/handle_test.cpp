@@ -82,7 +82,7 @@ TEST_F(ParsedDocument, LookupUnderAnArrayElementReplacesItAtItsIndex) {
     element.Member(u"k");
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(&list.At(1), element.Target());
-    EXPECT_EQ(list.At(1).Position().index, 1);
+    EXPECT_EQ(list.At(1).Position().Index(), 1);
     EXPECT_EQ(Written(), u"{\"list\":[1,{\"k\":null},3]}");
 
     Handle last = list.At(2);
@@ -249,7 +249,7 @@ TEST_F(Conversion, ConvertMemberReplacesOnlyThatVeryValue) {
     ASSERT_NE(replacement, nullptr);
     EXPECT_EQ(replacement->Type(), TypeLong);
     EXPECT_EQ(replacement->Parent(), &object);
-    EXPECT_EQ(replacement->Position().entry, entry);
+    EXPECT_EQ(replacement->Position().Entry(), entry);
     EXPECT_EQ(entry->second.get(), replacement);
 }
 
@@ -268,7 +268,7 @@ TEST_F(Conversion, ConvertElementReplacesOnlyThatVeryValue) {
     EXPECT_EQ(log, DestructionLog{"1"});
     ASSERT_NE(replacement, nullptr);
     EXPECT_EQ(&array.At(1), replacement);
-    EXPECT_EQ(replacement->Position().index, 1);
+    EXPECT_EQ(replacement->Position().Index(), 1);
     EXPECT_EQ(replacement->Parent(), &array);
     EXPECT_EQ(array.Count(), 3);
 }

@@ -48,8 +48,8 @@ TEST(NewValue, HoldsItsInitialPayloadAndDesignatesItself) {
                                static_cast<const Value*>(&number)}) {
         EXPECT_EQ(value->Parent(), &container);
         EXPECT_EQ(value->Target(), value);
-        EXPECT_EQ(value->Position().index, 0);
-        EXPECT_EQ(value->Position().entry, nullptr);
+        EXPECT_EQ(value->Position().Index(), 0);
+        EXPECT_EQ(value->Position().Entry(), nullptr);
     }
     EXPECT_EQ(container.Parent(), nullptr);
 }
@@ -82,8 +82,8 @@ TEST(CreateValue, MakesTheClassOfEachTagAndNothingForTheOthers) {
         EXPECT_TRUE(c.hasClass(value.get()));
         EXPECT_EQ(value->Type(), c.tag);
         EXPECT_EQ(value->Parent(), &container);
-        EXPECT_EQ(value->Position().index, 0);
-        EXPECT_EQ(value->Position().entry, nullptr);
+        EXPECT_EQ(value->Position().Index(), 0);
+        EXPECT_EQ(value->Position().Entry(), nullptr);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(ObjectKeys, FindGivesTheEntryThatTheMemberPositionNames) {
     const MemberEntry* entry = object.Find(u"k");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->second.get(), &stored);
-    EXPECT_EQ(stored.Position().entry, entry);
+    EXPECT_EQ(stored.Position().Entry(), entry);
     EXPECT_EQ(stored.Parent(), &object);
     EXPECT_EQ(object.Find(u"K"), nullptr);
 }
@@ -150,7 +150,7 @@ TEST(ArrayStorage, ElementsKeepTheirIndexAndOutOfRangeReadsThrow) {
         array.Append(std::move(number));
     }
     for (int32_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(array.At(i).Position().index, i);
+        EXPECT_EQ(array.At(i).Position().Index(), i);
         EXPECT_EQ(static_cast<ValueLong&>(array.At(i)).number, i * 10);
     }
     EXPECT_THROW(array.At(7), std::invalid_argument);
@@ -198,7 +198,7 @@ TEST_F(Destruction, SetMemberOnAKnownKeyDestroysTheEarlierValueAndKeepsTheEntry)
     EXPECT_EQ(log, DestructionLog{"first"});
     EXPECT_EQ(object.Find(u"k"), entry);
     EXPECT_EQ(entry->second.get(), &second);
-    EXPECT_EQ(second.Position().entry, entry);
+    EXPECT_EQ(second.Position().Entry(), entry);
     EXPECT_EQ(Keys(object), (std::vector<Text>{u"a", u"k", u"z"}));
 }
 
