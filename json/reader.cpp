@@ -111,6 +111,12 @@ private:
     const size_t base_;
 };
 
+// The first quote, backslash or final NUL from p on; a NUL before `end` is plain.
+const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* end) {
+    for (char16_t unit; (unit = *p) != u'"' && unit != u'\\' && (unit != u'\0' || p < end);) ++p;
+    return p;
+}
+
 }  // namespace
 
 // ---- Reader
@@ -167,10 +173,11 @@ char16_t Reader::ReadHex4(int32_t at) const {
 
 // ---- reading operations
 
-/* Plain runs are scanned up to the next quote, backslash or the NUL that ends the text;
-   only a string with an escape is copied, run by run, into `decoded`. A \u escape that
-   the end of the text cuts short makes an unterminated string when the digits it has
-   are not all 0, and a bad escape when they are (or when it has none). */
+/* A string without an escape, the usual kind, is scanned once up to its closing quote
+   and not copied. One with an escape is copied run by run into `decoded`. The NUL
+   that ends the text stops a scan, a NUL inside it does not. A \u escape that the end
+   of the text cuts short makes an unterminated string when the digits it has are not
+   all 0, and a bad escape when they are (or when it has none). */
 int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
     reader.SkipBlanks();
     if (reader.Current() != u'"') {
@@ -178,37 +185,41 @@ int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
         return 0;
     }
     reader.Step(1);
-    const char16_t* text = reader.text;
-    const int32_t end = reader.Length();
-    const int32_t first = reader.offset;
-    int32_t i = first;
-    bool escaped = false;
-    for (;;) {
-        const int32_t start = i;
-        char16_t unit;
-        while ((unit = text[i]) != u'"' && unit != u'\\' && (unit != u'\0' || i < end)) ++i;
-        if (escaped) decoded.append(text + start, static_cast<size_t>(i - start));
-        if (unit != u'\\') break;
-        if (!escaped) {
-            decoded.assign(text + first, static_cast<size_t>(i - first));
-            escaped = true;
-        }
-        const int32_t letter = i + 1;
-        const char16_t decodedUnit = reader.ReadEscape(letter);
-        if (decodedUnit == 0) {
-            reader.FailAt(letter, ErrorInvalidEscape);
-            return 0;
-        }
-        decoded.push_back(decodedUnit);
-        i = letter + (text[letter] == u'u' ? 5 : 1);
-        if (i >= end) break;
+    const char16_t* const text = reader.text;
+    const char16_t* const end = text + reader.Length();
+    const char16_t* const first = text + reader.offset;
+    const char16_t* p = SkipPlainUnits(first, end);
+    char16_t unit = *p;
+    if (unit == u'"') {
+        units = std::u16string_view(first, static_cast<size_t>(p - first));
+        reader.Step(static_cast<int32_t>(p + 1 - (text + reader.offset)));
+        return 1;
     }
-    if (i >= end) {
-        reader.FailAt(end, ErrorUnterminatedString);
+    if (unit == u'\\') {
+        decoded.assign(first, static_cast<size_t>(p - first));
+        while (unit == u'\\') {
+            const int32_t letter = static_cast<int32_t>(p + 1 - text);
+            const char16_t decodedUnit = reader.ReadEscape(letter);
+            if (decodedUnit == 0) {
+                reader.FailAt(letter, ErrorInvalidEscape);
+                return 0;
+            }
+            decoded.push_back(decodedUnit);
+            const int32_t next = letter + (text[letter] == u'u' ? 5 : 1);
+            p = next < end - text ? text + next : end;
+            if (p == end) break;
+            const char16_t* const start = p;
+            p = SkipPlainUnits(start, end);
+            unit = *p;
+            decoded.append(start, static_cast<size_t>(p - start));
+        }
+    }
+    if (p >= end) {
+        reader.FailAt(static_cast<int32_t>(end - text), ErrorUnterminatedString);
         return 0;
     }
-    units = escaped ? std::u16string_view(decoded) : std::u16string_view(text + first, static_cast<size_t>(i - first));
-    reader.Step(i + 1 - reader.offset);
+    units = decoded;
+    reader.Step(static_cast<int32_t>(p + 1 - (text + reader.offset)));
     return 1;
 }
 
