@@ -122,13 +122,14 @@ bool ValueArray::Write(Text& out, int styled, int indent, int step) const {
 bool ValueObject::Write(Text& out, int styled, int indent, int step) const {
     out += u'{';
     if (styled) out += LineBreak;
-    for (auto member = members.begin(); member != members.end(); ++member) {
+    size_t left = members.size();
+    for (const MemberEntry& member : members) {
         if (styled) WriteIndent(out, indent + step);
-        WriteQuoted(out, member->first);
+        WriteQuoted(out, member.first);
         if (styled) AppendLiteral(out, u" : ");
         else out += u':';
-        if (!member->second->Write(out, styled, indent + step, step)) return false;
-        if (std::next(member) != members.end()) out += u',';
+        if (!member.second->Write(out, styled, indent + step, step)) return false;
+        if (--left > 0) out += u',';
         if (styled) out += LineBreak;
     }
     if (styled) WriteIndent(out, indent);
