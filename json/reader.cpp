@@ -121,7 +121,7 @@ const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* end) {
 
 // ---- Reader
 
-void Reader::SkipBlanks() {
+void Reader::SkipBlanksFrom() {
     while (!AtEnd() && IsBlank(text[offset])) Step(1);
 }
 

@@ -57,7 +57,13 @@ struct Reader {
         offset += count;
         remaining -= count;
     }
-    void SkipBlanks();
+    // Steps over tab, line feed, carriage return and space. Most places have none, so
+    // that is looked at here and the stepping done out of line.
+    void SkipBlanks() {
+        if (remaining != 0 && text[offset] <= u' ') SkipBlanksFrom();
+    }
+
+    void SkipBlanksFrom();  // the blanks from the offset on
 
     void Fail(ErrorCode code) { FailAt(offset, code); }
     // Records code at the line and column of the unit at index (just past the last
