@@ -6,8 +6,9 @@
 //   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT]
 //
 // Each round times every operation on every document once per library, the libraries
-// taking turns, each turn long enough to be read off the clock; the figures are the
-// medians of N rounds (default 5) after one round to warm up. --smoke runs the small
+// taking turns, each turn (after one untimed run) long enough to be read off the clock;
+// the figures are the medians of N rounds (default 5) after one round to warm up and to
+// find the length of each turn. --smoke runs the small
 // documents once each, to show that the program works; its figures are no measurement.
 // --only (for a profiler) runs just that case, for example --only=Parse/records_1MB.
 // Peak heap is counted by this program's operator new and by a counting base allocator
@@ -242,7 +243,10 @@ struct Case {
     std::vector<double> seconds[LibraryCount];
 };
 
-double Turn(const std::function<void()>& body, int repeats) {
+// One untimed run first: the library before in the round leaves its freed blocks in the
+// heap, and whoever asks the allocator for a large block next pays for tidying them up.
+double Turn(const std::function<void()>& body, int repeats, bool warm) {
+    if (warm) body();
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < repeats; ++i) body();
     return std::chrono::duration<double>(Clock::now() - start).count() / repeats;
@@ -251,7 +255,7 @@ double Turn(const std::function<void()>& body, int repeats) {
 // The first round finds how often each body runs per turn (a turn of at least 50 ms).
 void Calibrate(Case& c) {
     for (size_t library = 0; library < LibraryCount; ++library) {
-        const double once = Turn(c.bodies[library], 1);
+        const double once = Turn(c.bodies[library], 1, true);
         c.repeats[library] = std::max(1, static_cast<int>(0.05 / std::max(once, 1e-9)));
     }
 }
@@ -382,7 +386,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < (smoke ? 1 : rounds); ++round)
         for (Case& c : cases)
             for (size_t library = 0; library < LibraryCount; ++library)
-                c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library]));
+                c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library], !smoke));
 
     std::printf("TarnJson benchmark: %d round%s, %zu-bit build\n", smoke ? 1 : rounds, smoke || rounds == 1 ? "" : "s",
                 8 * sizeof(void*));
