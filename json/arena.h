@@ -13,8 +13,9 @@ namespace TarnJson {
 // Used by one thread at a time, like the document; any thread may destroy it.
 class Arena {
 public:
-    static constexpr size_t Alignment = 8;
+    static constexpr size_t Alignment = alignof(void*);  // values hold pointers and 32-bit numbers
     static constexpr size_t SlabSize = 64 * 1024;
+    static constexpr size_t MaxBlock = static_cast<size_t>(-1) / 2;
 
     Arena() = default;
     Arena(const Arena&) = delete;
@@ -23,6 +24,7 @@ public:
 
     // size bytes aligned to Alignment; throws std::bad_alloc.
     void* Allocate(size_t size) {
+        if (size > MaxBlock) throw std::bad_alloc();
         size = (size + Alignment - 1) & ~(Alignment - 1);
         if (static_cast<size_t>(end_ - top_) < size) return AllocateFromNewSlab(size);
         void* block = top_;
@@ -40,36 +42,6 @@ private:
     Slab* slabs_ = nullptr;  // the newest first
     char* top_ = nullptr;    // the free part of the current slab
     char* end_ = nullptr;
-};
-
-// Gives a standard container its nodes from an arena, or from the heap when it has none.
-template <class T>
-class ArenaAllocator {
-public:
-    using value_type = T;
-
-    explicit ArenaAllocator(Arena* arena = nullptr) noexcept : arena_(arena) {}
-    template <class U>
-    ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena_(other.GetArena()) {}
-
-    T* allocate(size_t count) {
-        const size_t size = count * sizeof(T);
-        return static_cast<T*>(arena_ ? arena_->Allocate(size) : ::operator new(size));
-    }
-    void deallocate(T* block, size_t) noexcept {
-        if (!arena_) ::operator delete(block);
-    }
-
-    Arena* GetArena() const noexcept { return arena_; }
-
-    template <class U>
-    bool operator==(const ArenaAllocator<U>& other) const noexcept { return arena_ == other.GetArena(); }
-    template <class U>
-    bool operator!=(const ArenaAllocator<U>& other) const noexcept { return arena_ != other.GetArena(); }
-
-private:
-    static_assert(alignof(T) <= Arena::Alignment);
-    Arena* arena_;
 };
 
 }  // namespace TarnJson

@@ -1,9 +1,11 @@
 #include "json/reader.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace TarnJson {
 
@@ -89,7 +91,7 @@ AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
    in index order, as the array would have destroyed them. */
 class PendingElements {
 public:
-    explicit PendingElements(std::vector<Value*>& stack) : stack_(stack), base_(stack.size()) {}
+    explicit PendingElements(std::deque<Value*>& stack) : stack_(stack), base_(stack.size()) {}
     PendingElements(const PendingElements&) = delete;
     PendingElements& operator=(const PendingElements&) = delete;
     ~PendingElements() {
@@ -98,23 +100,105 @@ public:
     }
 
     int32_t Count() const { return static_cast<int32_t>(stack_.size() - base_); }
-    Value* const* Values() const { return stack_.data() + base_; }
     void Push(std::unique_ptr<Value> element) {
         stack_.push_back(element.get());
         element.release();
     }
-    // The array owns them now.
-    void Taken() { stack_.resize(base_); }
+    // Into the array's storage, which owns them now.
+    void MoveTo(Value** storage) {
+        std::copy(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end(), storage);
+        stack_.resize(base_);
+    }
 
 private:
-    std::vector<Value*>& stack_;
+    std::deque<Value*>& stack_;
     const size_t base_;
+};
+
+/* The members of one object while it is read, on top of the reader's pending stack:
+   entries outside the object's tree until it adopts them all when it closes. If it
+   does not (it failed, or memory ran out), their values are destroyed here in the
+   order read and the entries discarded. */
+class PendingMembers {
+public:
+    PendingMembers(std::vector<MemberEntry*>& stack, Members& members)
+        : stack_(stack), base_(stack.size()), members_(members) {}
+    PendingMembers(const PendingMembers&) = delete;
+    PendingMembers& operator=(const PendingMembers&) = delete;
+    ~PendingMembers() {
+        for (size_t i = base_; i < stack_.size(); ++i) {
+            if (!stack_[i]) continue;  // its entry could not be had
+            stack_[i]->value.reset();
+            members_.Discard(stack_[i]);
+        }
+        stack_.resize(base_);
+    }
+
+    // The entry that holds value now; throws std::bad_alloc with the value destroyed.
+    MemberEntry& Add(std::u16string_view key, std::unique_ptr<Value> value) {
+        stack_.push_back(nullptr);
+        MemberEntry* entry = members_.Make(key);
+        stack_.back() = entry;
+        entry->value = std::move(value);
+        return *entry;
+    }
+    // The object takes them.
+    void Adopt() {
+        members_.Adopt(stack_.data() + base_, stack_.size() - base_);
+        stack_.resize(base_);
+    }
+
+private:
+    std::vector<MemberEntry*>& stack_;
+    const size_t base_;
+    Members& members_;
 };
 
 // The first quote, backslash or final NUL from p on; a NUL before `end` is plain.
 const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* end) {
-    for (char16_t unit; (unit = *p) != u'"' && unit != u'\\' && (unit != u'\0' || p < end);) ++p;
-    return p;
+    for (;; ++p) {
+        const char16_t unit = *p;
+        if (unit > u'\\') continue;  // the lower-case letters among them
+        if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= end)) return p;
+    }
+}
+
+// A value that the parser placed in its document's arena: deleting it destroys it and
+// leaves its memory to the arena. It is a value of its class in every other way.
+template <class T>
+class InArena final : public T {
+public:
+    using T::T;
+
+    static void* operator new(size_t size, Arena& arena) { return arena.Allocate(size); }
+    static void operator delete(void*) noexcept {}
+    static void operator delete(void*, Arena&) noexcept {}
+
+private:
+    static_assert(alignof(T) <= Arena::Alignment);
+};
+
+/* A new value of class T, in the arena when there is one; an object takes its member
+   entries from there too, and a string its text when it reads it. */
+template <class T>
+std::unique_ptr<Value> Make(Value* container, Arena* arena) {
+    if (!arena) return std::make_unique<T>(container);
+    if constexpr (std::is_constructible_v<T, Value*, Arena*>)
+        return std::unique_ptr<Value>(new (*arena) InArena<T>(container, arena));
+    else
+        return std::unique_ptr<Value>(new (*arena) InArena<T>(container));
+}
+
+// CreateValue for a root attempt.
+std::unique_ptr<Value> MakeRoot(ValueType type, Arena* arena) {
+    switch (type) {
+    case TypeObject: return Make<ValueObject>(nullptr, arena);
+    case TypeBool: return Make<ValueBool>(nullptr, arena);
+    case TypeString: return Make<ValueString>(nullptr, arena);
+    case TypeLong: return Make<ValueLong>(nullptr, arena);
+    case TypeArray: return Make<ValueArray>(nullptr, arena);
+    default: return CreateValue(type, nullptr);
+    }
 }
 
 }  // namespace
@@ -241,14 +325,13 @@ int ReadNumber(Reader& reader, int32_t& result) {
         }
     }
     // Unsigned arithmetic wraps modulo 2^32 by definition; there is no overflow test.
+    // The NUL after the text is no digit, so the end needs no test of its own.
     uint32_t value = 0;
-    int32_t digits = 0;
-    while (digits < reader.remaining && IsDigit(reader.text[reader.offset + digits])) {
-        value = value * 10u + static_cast<uint32_t>(reader.text[reader.offset + digits] - u'0');
-        ++digits;
-    }
-    if (digits == 0) return 0;
-    reader.Step(digits);
+    const char16_t* const first = reader.text + reader.offset;
+    const char16_t* p = first;
+    for (; IsDigit(*p); ++p) value = value * 10u + static_cast<uint32_t>(*p - u'0');
+    if (p == first) return 0;
+    reader.Step(static_cast<int32_t>(p - first));
     if (negative) value = 0u - value;
     result = static_cast<int32_t>(value);
     return 1;
@@ -256,18 +339,16 @@ int ReadNumber(Reader& reader, int32_t& result) {
 
 std::unique_ptr<Value> CreateForNext(Reader& reader, Value* container) {
     reader.SkipBlanks();
-    ValueType type = TypeNone;
     switch (reader.Current()) {
-    case u'"': type = TypeString; break;
+    case u'"': return Make<ValueString>(container, reader.arena);
     case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9': type = TypeLong; break;
-    case u'[': type = TypeArray; break;
-    case u't': case u'f': type = TypeBool; break;
-    case u'n': type = TypeNull; break;
-    case u'{': type = TypeObject; break;
-    default: break;
+    case u'5': case u'6': case u'7': case u'8': case u'9': return Make<ValueLong>(container, reader.arena);
+    case u'[': return Make<ValueArray>(container, reader.arena);
+    case u't': case u'f': return Make<ValueBool>(container, reader.arena);
+    case u'n': return Make<ValueNull>(container, reader.arena);
+    case u'{': return Make<ValueObject>(container, reader.arena);
+    default: return nullptr;
     }
-    return CreateValue(type, container, reader.arena);
 }
 
 // ---- Parse of each value class
@@ -295,7 +376,8 @@ int ValueBool::Parse(Reader& reader) {
 int ValueString::Parse(Reader& reader) {
     std::u16string_view units;
     if (!ReadStringUnits(reader, units, reader.decoded)) return 0;
-    text.assign(units);
+    if (reader.arena) text.Keep(units, *reader.arena);
+    else text.assign(units);
     return 1;
 }
 
@@ -316,8 +398,9 @@ int ValueArray::Parse(Reader& reader) {
         if (after == AfterItem::Failed) return 0;
         if (after == AfterItem::Closed) break;
     }
-    TakeElements(read.Values(), read.Count(), reader.arena);
-    read.Taken();
+    const int32_t taken = read.Count();
+    read.MoveTo(StorageFor(taken, reader.arena));
+    count = taken;
     return 1;
 }
 
@@ -326,6 +409,7 @@ int ValueObject::Parse(Reader& reader) {
     const Opening opening = OpenContainer(reader, level, u'{', u'}', ErrorExpectedObject);
     if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
     Text decodedKey;  // a key with escapes; the value read next may use the reader's
+    PendingMembers read(reader.pendingMembers, members);
     for (;;) {
         std::u16string_view key;
         if (!ReadStringUnits(reader, key, decodedKey)) return 0;
@@ -337,10 +421,14 @@ int ValueObject::Parse(Reader& reader) {
         reader.Step(1);
         std::unique_ptr<Value> value = ReadItem(reader, this);
         if (!value) return 0;
-        Store(key, std::move(value));
+        MemberEntry& entry = read.Add(key, std::move(value));
+        entry.value->position = ValuePosition::Member(&entry);
         const AfterItem after = ReadAfterItem(reader, u'}');
-        if (after != AfterItem::Comma) return after == AfterItem::Closed ? 1 : 0;
+        if (after == AfterItem::Failed) return 0;
+        if (after == AfterItem::Closed) break;
     }
+    read.Adopt();
+    return 1;
 }
 
 // ---- Document
@@ -362,7 +450,7 @@ int Document::Parse(const char16_t* text) {
     Error failure;
     for (const ValueType kind : Attempts) {
         Reader reader(text, static_cast<int32_t>(length), place.get());
-        std::unique_ptr<Value> attempt = CreateValue(kind, nullptr, place.get());
+        std::unique_ptr<Value> attempt = MakeRoot(kind, place.get());
         if (attempt->Parse(reader)) {
             error = failure;
             UseArena(std::move(place), std::move(attempt));

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
-#include <tuple>
-#include <type_traits>
 
 namespace TarnJson {
 
@@ -18,59 +17,69 @@ std::u16string_view KeyPart(std::u16string_view key) {
 
 }  // namespace
 
-Value::Value(ValueType kind, Value* container) : Handle(container, this), type(kind) {}
+std::unique_ptr<Value> CreateValue(ValueType type, Value* container) {
+    switch (type) {
+    case TypeNull: return std::make_unique<ValueNull>(container);
+    case TypeObject: return std::make_unique<ValueObject>(container);
+    case TypeBool: return std::make_unique<ValueBool>(container);
+    case TypeString: return std::make_unique<ValueString>(container);
+    case TypeLong: return std::make_unique<ValueLong>(container);
+    case TypeArray: return std::make_unique<ValueArray>(container);
+    default: return nullptr;
+    }
+}
 
-// ---- where values live
+// ---- ValueText
 
 namespace {
 
-// The word before each value: the arena that holds it, or none for a block of its own.
-constexpr size_t HeaderSize = sizeof(Arena*);
-static_assert(alignof(Value) <= HeaderSize && HeaderSize <= Arena::Alignment);
-
-void* Place(void* block, Arena* arena) {
-    *static_cast<Arena**>(block) = arena;
-    return static_cast<char*>(block) + HeaderSize;
-}
-
-// Classes that keep units of their own (texts, member entries) keep them in the arena too.
-template <class T>
-std::unique_ptr<Value> Make(Value* container, Arena* arena) {
-    if (!arena) return std::make_unique<T>(container);
-    if constexpr (std::is_constructible_v<T, Value*, Arena*>)
-        return std::unique_ptr<Value>(new (*arena) T(container, arena));
-    else
-        return std::unique_ptr<Value>(new (*arena) T(container));
+// The bytes for size units and a NUL; throws std::length_error past what a text may hold.
+size_t TextBytes(size_t size) {
+    if (size >= std::numeric_limits<uint32_t>::max() || size >= std::numeric_limits<size_t>::max() / sizeof(char16_t) - 1)
+        throw std::length_error("TarnJson: text too long");
+    return (size + 1) * sizeof(char16_t);
 }
 
 }  // namespace
 
-void* Value::operator new(size_t size) { return Place(::operator new(size + HeaderSize), nullptr); }
-
-void* Value::operator new(size_t size, Arena& arena) { return Place(arena.Allocate(size + HeaderSize), &arena); }
-
-void Value::operator delete(void* value) {
-    if (!value) return;
-    void* block = static_cast<char*>(value) - HeaderSize;
-    if (!*static_cast<Arena**>(block)) ::operator delete(block);
+void ValueText::Release() {
+    if (capacity_ != 0) ::operator delete(const_cast<char16_t*>(units_));
 }
 
-void Value::operator delete(void*, Arena&) {}
-
-std::unique_ptr<Value> CreateValue(ValueType type, Value* container) {
-    return CreateValue(type, container, nullptr);
-}
-
-std::unique_ptr<Value> CreateValue(ValueType type, Value* container, Arena* arena) {
-    switch (type) {
-    case TypeNull: return Make<ValueNull>(container, arena);
-    case TypeObject: return Make<ValueObject>(container, arena);
-    case TypeBool: return Make<ValueBool>(container, arena);
-    case TypeString: return Make<ValueString>(container, arena);
-    case TypeLong: return Make<ValueLong>(container, arena);
-    case TypeArray: return Make<ValueArray>(container, arena);
-    default: return nullptr;
+/* Reuses a block of our own that is large enough; otherwise the new block is filled
+   before the old one goes, so `text` may lie in it. */
+void ValueText::assign(std::u16string_view text) {
+    const size_t bytes = TextBytes(text.size());
+    const auto size = static_cast<uint32_t>(text.size());
+    if (capacity_ != 0 && size <= capacity_) {
+        auto* units = const_cast<char16_t*>(units_);
+        std::memmove(units, text.data(), size * sizeof(char16_t));
+        units[size] = u'\0';
+        size_ = size;
+        return;
     }
+    if (size == 0) {
+        Release();
+        units_ = None;
+        size_ = capacity_ = 0;
+        return;
+    }
+    auto* units = static_cast<char16_t*>(::operator new(bytes));
+    std::memcpy(units, text.data(), size * sizeof(char16_t));
+    units[size] = u'\0';
+    Release();
+    units_ = units;
+    size_ = capacity_ = size;
+}
+
+void ValueText::Keep(std::u16string_view text, Arena& arena) {
+    auto* units = static_cast<char16_t*>(arena.Allocate(TextBytes(text.size())));
+    std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+    units[text.size()] = u'\0';
+    Release();
+    units_ = units;
+    size_ = static_cast<uint32_t>(text.size());
+    capacity_ = 0;
 }
 
 // ---- ValueArray
@@ -114,17 +123,15 @@ Value& ValueArray::Append(std::unique_ptr<Value> value) {
     return *elements[count++];
 }
 
-void ValueArray::TakeElements(Value* const* values, int32_t taken, Arena* arena) {
-    if (taken == 0) return;
+Value** ValueArray::StorageFor(int32_t taken, Arena* arena) {
     const int32_t size = (taken + GrowthStep - 1) / GrowthStep * GrowthStep;
     const size_t bytes = sizeof(Value*) * static_cast<size_t>(size);
     void* storage = arena ? arena->Allocate(bytes) : std::malloc(bytes);
     if (!storage) throw std::bad_alloc();
-    std::memcpy(storage, values, sizeof(Value*) * static_cast<size_t>(taken));
     elements = static_cast<Value**>(storage);
-    count = taken;
     capacity = size;
     inArena = arena != nullptr;
+    return elements;
 }
 
 /* The value's position says which slot to look at. */
@@ -151,30 +158,19 @@ bool ValueArray::HasNested() const {
 // ---- ValueObject
 
 ValueObject::~ValueObject() {
-    // Key order; reset clears the entry before it destroys the value. Entries and keys
-    // in an arena hold nothing else and are released with it, without a second walk.
-    for (MemberEntry& entry : members) entry.second.reset();
-    if (!members.get_allocator().GetArena()) members.~Members();
+    // Key order; reset clears the entry before it destroys the value. The entries and
+    // their keys go after this, with members.
+    for (MemberEntry& entry : members) entry.value.reset();
 }
 
-const MemberEntry* ValueObject::Find(std::u16string_view key) const {
-    const auto found = members.find(KeyPart(key));
-    return found == members.end() ? nullptr : &*found;
-}
+const MemberEntry* ValueObject::Find(std::u16string_view key) const { return members.Find(KeyPart(key)); }
 
 Value& ValueObject::SetMember(std::u16string_view key, std::unique_ptr<Value> value) {
-    return Store(KeyPart(key), std::move(value));
-}
-
-Value& ValueObject::Store(std::u16string_view key, std::unique_ptr<Value> value) {
     value->parent = this;
-    // One descent of the tree: the entry is made first and dropped if the key is there.
-    const auto place = members.emplace(std::piecewise_construct,
-                                       std::forward_as_tuple(key, ArenaText::allocator_type(members.get_allocator())),
-                                       std::forward_as_tuple()).first;
-    value->position = ValuePosition::Member(&*place);
-    place->second = std::move(value);  // stores the new value, then destroys the earlier one
-    return *place->second;
+    MemberEntry& entry = members.Place(KeyPart(key));
+    value->position = ValuePosition::Member(&entry);
+    entry.value = std::move(value);  // stores the new value, then destroys the earlier one
+    return *entry.value;
 }
 
 /* The value's position names its entry; an entry of this object holds it only if
@@ -182,16 +178,16 @@ Value& ValueObject::Store(std::u16string_view key, std::unique_ptr<Value> value)
 Value* ValueObject::ConvertMember(Value& value, ValueType kind) {
     if (value.type == kind) return &value;
     auto* entry = const_cast<MemberEntry*>(value.position.Entry());
-    if (value.parent != this || !entry || entry->second.get() != &value) return nullptr;
+    if (value.parent != this || !entry || entry->value.get() != &value) return nullptr;
     std::unique_ptr<Value> replacement = CreateValue(kind, this);
     if (!replacement) return nullptr;
     replacement->position = ValuePosition::Member(entry);
-    entry->second = std::move(replacement);
-    return entry->second.get();
+    entry->value = std::move(replacement);
+    return entry->value.get();
 }
 
 Handle ValueObject::MemberHandle(std::u16string_view key) {
-    if (const MemberEntry* entry = Find(key)) return Handle(this, entry->second.get());
+    if (const MemberEntry* entry = Find(key)) return Handle(this, entry->value.get());
     return Handle(this, &SetMember(key, std::make_unique<ValueNull>(this)));
 }
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "json/arena.h"
+#include "json/members.h"
 
 namespace TarnJson {
 
@@ -40,11 +40,41 @@ class Value;
 class ValueObject;
 struct Reader;
 
-// A wide text kept in a parsed document's arena, or on the heap outside any document.
-using ArenaText = std::basic_string<char16_t, std::char_traits<char16_t>, ArenaAllocator<char16_t>>;
+// The text of a string value: units with their count and a NUL after them, in a
+// parsed document's arena or in a heap block of its own.
+class ValueText {
+public:
+    ValueText() = default;
+    ValueText(const ValueText&) = delete;
+    ValueText& operator=(const ValueText&) = delete;
+    ~ValueText() { Release(); }
 
-// One member of an object: its own copy of the key and the value it owns.
-using MemberEntry = std::pair<const ArenaText, std::unique_ptr<Value>>;
+    const char16_t* c_str() const { return units_; }
+    const char16_t* data() const { return units_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    operator std::u16string_view() const { return {units_, size_}; }
+    friend bool operator==(const ValueText& a, std::u16string_view b) { return std::u16string_view(a) == b; }
+    friend bool operator!=(const ValueText& a, std::u16string_view b) { return !(a == b); }
+
+    // A copy of `text` (which may lie in this one) on the heap. Throws std::bad_alloc,
+    // with the text as it was, when the memory cannot be had.
+    void assign(std::u16string_view text);
+    ValueText& operator=(std::u16string_view text) {
+        assign(text);
+        return *this;
+    }
+    // A copy of `text` in `arena`, which outlives this text.
+    void Keep(std::u16string_view text, Arena& arena);
+
+private:
+    void Release();
+
+    static constexpr char16_t None[1] = {};
+    const char16_t* units_ = None;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;  // the units a heap block of our own holds; 0: none of our own
+};
 
 // Designates one value inside a tree without owning anything. Valid only while its
 // target lives: a conversion made through another copy, or the destruction of the
@@ -138,23 +168,17 @@ public:
     Handle Member(const char16_t* key) = delete;
     void SetText(const char16_t* text) = delete;
 
-    // A value made with new has a block of its own; the parser places values in its
-    // document's arena, and delete leaves those to the arena. Each block starts with a
-    // word saying which it is.
-    static void* operator new(size_t size);
-    static void* operator new(size_t size, Arena& arena);
-    static void operator delete(void* value);
-    static void operator delete(void* value, Arena& arena);
-
 protected:
-    Value(ValueType kind, Value* container);
+    Value(ValueType kind, Value* container) : Handle(container, this), type(kind) {}
 
 private:
     friend class ValueArray;
     friend class ValueObject;
 
-    const ValueType type;
+    // position before type: on 64-bit machines the four bytes after type then take the
+    // first 32-bit field of a derived class (a number, a flag) instead of padding.
     ValuePosition position;
+    const ValueType type;
 };
 
 class ValueNull : public Value {
@@ -179,13 +203,11 @@ private:
 
 class ValueString : public Value {
 public:
-    // The text's units come from `arena` when one is given, else from the heap.
-    explicit ValueString(Value* container, Arena* arena = nullptr)
-        : Value(TypeString, container), text(ArenaAllocator<char16_t>(arena)) {}
+    explicit ValueString(Value* container) : Value(TypeString, container) {}
     int Parse(Reader& reader) override;
     bool Write(Text& out, int styled, int indent, int step) const override;
 
-    ArenaText text;
+    ValueText text;
 };
 
 class ValueLong : public Value {
@@ -223,13 +245,13 @@ public:
     bool HasNested() const;
 
 private:
-    // Takes the count values at `values` as its elements (their positions already say
-    // where) in storage of the capacity that appending them would have left; from the
-    // arena when there is one. Throws std::bad_alloc with nothing taken.
-    void TakeElements(Value* const* values, int32_t taken, Arena* arena);
+    // Storage for `taken` elements, to be filled by the parser, of the capacity that
+    // appending them would have left; from the arena when there is one. Throws
+    // std::bad_alloc with nothing changed.
+    Value** StorageFor(int32_t taken, Arena* arena);
 
+    int32_t count = 0;  // first: on 64-bit machines it takes the four bytes after the base's type
     Value** elements = nullptr;  // owned; malloc-style so growing can stay in place
-    int32_t count = 0;
     int32_t capacity = 0;
     bool inArena = false;  // elements lie in the document's arena, not in a malloc block
 };
@@ -238,12 +260,9 @@ private:
 // numbers (ordinal, case-sensitive). A key counts only up to its first NUL unit.
 class ValueObject : public Value {
 public:
-    using Members = std::map<ArenaText, std::unique_ptr<Value>, std::less<>, ArenaAllocator<MemberEntry>>;
-
     // The member entries come from `arena` when one is given (a parsed document's),
     // else from the heap.
-    explicit ValueObject(Value* container, Arena* arena = nullptr)
-        : Value(TypeObject, container), members(ArenaAllocator<MemberEntry>(arena)) {}
+    explicit ValueObject(Value* container, Arena* arena = nullptr) : Value(TypeObject, container), members(arena) {}
     ~ValueObject() override;
     int Parse(Reader& reader) override;
     bool Write(Text& out, int styled, int indent, int step) const override;
@@ -259,19 +278,12 @@ public:
     Handle MemberHandle(std::u16string_view key);
 
 private:
-    // SetMember for a key without a NUL unit.
-    Value& Store(std::u16string_view key, std::unique_ptr<Value> value);
-
-    union {
-        Members members;  // destroyed by hand, and only when its entries are on the heap
-    };
+    Members members;
 };
 
 // A new value of the class for `type`, with position 0, or nullptr for a tag without
 // a class (0, 6, or anything outside 1 to 7).
 std::unique_ptr<Value> CreateValue(ValueType type, Value* container);
-// The same, placed in `arena` when one is given (the parser's way of making values).
-std::unique_ptr<Value> CreateValue(ValueType type, Value* container, Arena* arena);
 
 // One whole JSON text: owns its root value (target), none while empty.
 class Document : public Handle {

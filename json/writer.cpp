@@ -125,10 +125,10 @@ bool ValueObject::Write(Text& out, int styled, int indent, int step) const {
     size_t left = members.size();
     for (const MemberEntry& member : members) {
         if (styled) WriteIndent(out, indent + step);
-        WriteQuoted(out, member.first);
+        WriteQuoted(out, member.Key());
         if (styled) AppendLiteral(out, u" : ");
         else out += u':';
-        if (!member.second->Write(out, styled, indent + step, step)) return false;
+        if (!member.value->Write(out, styled, indent + step, step)) return false;
         if (--left > 0) out += u',';
         if (styled) out += LineBreak;
     }

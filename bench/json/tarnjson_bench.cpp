@@ -3,14 +3,17 @@
 // nlohmann::json reads and writes UTF-8 only, so it gets the UTF-8 form of the same
 // (ASCII) text; the other two read UTF-16 units.
 //
-//   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT]
+//   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]]
 //
 // Each round times every operation on every document once per library, the libraries
 // taking turns, each turn (after one untimed run) long enough to be read off the clock;
-// the figures are the medians of N rounds (default 5) after one round to warm up and to
-// find the length of each turn. --smoke runs the small
-// documents once each, to show that the program works; its figures are no measurement.
-// --only (for a profiler) runs just that case, for example --only=Parse/records_1MB.
+// times are the medians of N rounds (default 5), ratios the medians of the ratios within
+// each round, after a first pass that finds the length of each turn. The 1 MB and 8 MB
+// documents are objects of groups of account records, the others arrays of integers.
+// --smoke runs the small documents once each, to show that the program works; its
+// figures are no measurement. --only (for a profiler) runs just one case and prints its
+// times alone, for example --only=Parse/records_1MB, and with a library's name after it
+// only that library's turns (--only=Parse/records_1MB/TarnJson).
 // Peak heap is counted by this program's operator new and by a counting base allocator
 // for RapidJSON's pool.
 #include <algorithm>
@@ -122,14 +125,22 @@ std::string AccountRecord(int i) {
     return record;
 }
 
-// An array of account records of about `size` characters.
+// An object of about `size` characters whose members "group0000", "group0001" ... are
+// arrays of GroupSize account records each.
 std::string Records(size_t size) {
-    std::string text = "[";
+    constexpr int GroupSize = 16;
+    std::string text = "{";
     for (int i = 0; text.size() < size; ++i) {
-        if (i) text += ',';
+        if (i % GroupSize == 0) {
+            char key[32];
+            std::snprintf(key, sizeof key, "%s\"group%04d\":[", i ? "]," : "", i / GroupSize);
+            text += key;
+        } else {
+            text += ',';
+        }
         text += AccountRecord(i);
     }
-    return text + "]";
+    return text + "]}";
 }
 
 std::string Integers(int count) {
@@ -155,7 +166,7 @@ long CountValues(const TarnJson::Value& value) {
         for (int32_t i = 0; i < array.Count(); ++i) count += CountValues(array.At(i));
     } else if (value.Type() == TarnJson::TypeObject) {
         for (const auto& member : static_cast<const TarnJson::ValueObject&>(value).Entries())
-            count += CountValues(*member.second);
+            count += CountValues(*member.value);
     }
     return count;
 }
@@ -255,6 +266,7 @@ double Turn(const std::function<void()>& body, int repeats, bool warm) {
 // The first round finds how often each body runs per turn (a turn of at least 50 ms).
 void Calibrate(Case& c) {
     for (size_t library = 0; library < LibraryCount; ++library) {
+        if (!c.bodies[library]) continue;
         const double once = Turn(c.bodies[library], 1, true);
         c.repeats[library] = std::max(1, static_cast<int>(0.05 / std::max(once, 1e-9)));
     }
@@ -275,10 +287,16 @@ const Case* Find(const std::vector<Case>& cases, const std::string& operation, c
 }
 
 // TarnJson over another library, or over itself on another document; 0 when not run.
+// The median of the ratios of the two turns in each round, so that a machine that is
+// busier in some rounds than in others moves both sides of a ratio alike.
 double Ratio(const Case* mine, size_t myLibrary, const Case* theirs, size_t theirLibrary) {
     if (!mine || !theirs) return 0;
-    const double divisor = Seconds(*theirs, theirLibrary);
-    return divisor > 0 ? Seconds(*mine, myLibrary) / divisor : 0;
+    const std::vector<double>& dividends = mine->seconds[myLibrary];
+    const std::vector<double>& divisors = theirs->seconds[theirLibrary];
+    std::vector<double> ratios;
+    for (size_t round = 0; round < dividends.size() && round < divisors.size(); ++round)
+        if (divisors[round] > 0) ratios.push_back(dividends[round] / divisors[round]);
+    return Median(ratios);
 }
 
 std::string Shown(double ratio) {
@@ -302,7 +320,7 @@ double PeakPerValue(const Library& library, const Sample& sample) {
     return static_cast<double>(heap.peak - before) / static_cast<double>(sample.values);
 }
 
-void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samples, bool smoke) {
+void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samples, bool smoke, bool onlyCase) {
     std::printf("\nMedian time per operation (ms)\n  %-8s %-14s", "", "document");
     for (const Library& library : Libraries) std::printf(" %10s", library.name);
     std::printf(" %12s %12s\n", "/RapidJSON", "/nlohmann");
@@ -317,7 +335,7 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
     const Case* write1 = Find(cases, "ToText", "records_1MB");
     Check(smoke, "Parse records_1MB, TarnJson / RapidJSON", Ratio(parse1, 0, parse1, 1), 2.0);
     Check(smoke, "ToText records_1MB, TarnJson / RapidJSON", Ratio(write1, 0, write1, 1), 1.5);
-    if (smoke) return;
+    if (smoke || onlyCase) return;
     const Case* parse8 = Find(cases, "Parse", "records_8MB");
     const Case* ints125k = Find(cases, "Parse", "integers_125k");
     const Case* ints1M = Find(cases, "Parse", "integers_1M");
@@ -325,9 +343,11 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
     Check(smoke, "ToText records_8MB / records_1MB (TarnJson)",
           Ratio(Find(cases, "ToText", "records_8MB"), 0, write1, 0), 9.0);
     Check(smoke, "Parse integers_1M / integers_125k (TarnJson)", Ratio(ints1M, 0, ints125k, 0), 9.0);
-    std::printf("  the same for RapidJSON: %s and %s; for nlohmann: %s and %s\n",
-                Shown(Ratio(parse8, 1, parse1, 1)).c_str(), Shown(Ratio(ints1M, 1, ints125k, 1)).c_str(),
-                Shown(Ratio(parse8, 2, parse1, 2)).c_str(), Shown(Ratio(ints1M, 2, ints125k, 2)).c_str());
+    for (size_t library = 1; library < LibraryCount; ++library)
+        std::printf("  the same three for %s: %s, %s and %s\n", Libraries[library].name,
+                    Shown(Ratio(parse8, library, parse1, library)).c_str(),
+                    Shown(Ratio(Find(cases, "ToText", "records_8MB"), library, write1, library)).c_str(),
+                    Shown(Ratio(ints1M, library, ints125k, library)).c_str());
 
     std::printf("\nPeak heap per value (bytes) while parsing and holding the document\n  %-14s %8s", "document", "values");
     for (const Library& library : Libraries) std::printf(" %10s", library.name);
@@ -351,10 +371,19 @@ int main(int argc, char** argv) {
         else if (std::strncmp(argv[i], "--rounds=", 9) == 0 && std::atoi(argv[i] + 9) > 0) rounds = std::atoi(argv[i] + 9);
         else if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
         else {
-            std::fprintf(stderr, "usage: %s [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]]\n", argv[0]);
             return 2;
         }
     }
+
+    std::string onlyLibrary;
+    if (const size_t slash = only.find('/', only.find('/') + 1); slash != std::string::npos) {
+        onlyLibrary = only.substr(slash + 1);
+        only.resize(slash);
+    }
+    bool runs[LibraryCount];
+    for (size_t library = 0; library < LibraryCount; ++library)
+        runs[library] = onlyLibrary.empty() || onlyLibrary == Libraries[library].name;
 
     std::vector<Sample> samples;
     samples.push_back(MakeSample("record", AccountRecord(1)));
@@ -374,6 +403,7 @@ int main(int argc, char** argv) {
             Case c{operation, &sample, {}, {}, {}};
             for (size_t library = 0; library < LibraryCount; ++library) {
                 const Library& lib = Libraries[library];
+                if (!runs[library]) continue;
                 c.bodies[library] = c.operation == "Parse" ? std::function<void()>([&lib, &sample] { lib.parse(sample); })
                                                            : lib.writer(sample);
                 c.repeats[library] = 1;
@@ -386,10 +416,10 @@ int main(int argc, char** argv) {
     for (int round = 0; round < (smoke ? 1 : rounds); ++round)
         for (Case& c : cases)
             for (size_t library = 0; library < LibraryCount; ++library)
-                c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library], !smoke));
+                if (runs[library]) c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library], !smoke));
 
     std::printf("TarnJson benchmark: %d round%s, %zu-bit build\n", smoke ? 1 : rounds, smoke || rounds == 1 ? "" : "s",
                 8 * sizeof(void*));
-    PrintReport(cases, samples, smoke);
+    PrintReport(cases, samples, smoke, !only.empty());
     return 0;
 }

@@ -113,7 +113,7 @@ TEST(OwnValues, JoinAParsedDocumentAndAreDestroyedWithIt) {
         for (int i = 0; i < 7; ++i) list.Append(CreateValue(TypeObject, &list));
         object.SetMember(u"a", CreateValue(TypeArray, &object));
         object.SetMember(u"a long key of its own", CreateValue(TypeString, &object));
-        static_cast<ValueArray&>(*object.Find(u"a")->second).Append(CreateValue(TypeLong, nullptr));
+        static_cast<ValueArray&>(*object.Find(u"a")->value).Append(CreateValue(TypeLong, nullptr));
         document.Member(u"list").Member(u"k");  // replaces the parsed array by an own object
         EXPECT_EQ(document.ToText(), u"{\"list\":{\"k\":null},\"object\":{\"a\":[0],\"a long key of its own\":\"\"}}");
     }

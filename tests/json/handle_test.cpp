@@ -250,7 +250,7 @@ TEST_F(Conversion, ConvertMemberReplacesOnlyThatVeryValue) {
     EXPECT_EQ(replacement->Type(), TypeLong);
     EXPECT_EQ(replacement->Parent(), &object);
     EXPECT_EQ(replacement->Position().Entry(), entry);
-    EXPECT_EQ(entry->second.get(), replacement);
+    EXPECT_EQ(entry->value.get(), replacement);
 }
 
 TEST_F(Conversion, ConvertElementReplacesOnlyThatVeryValue) {

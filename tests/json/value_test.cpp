@@ -32,7 +32,7 @@ static_assert(!CanLookUp<ValueObject>::value && !CanLookUp<ValueString>::value);
 
 std::vector<Text> Keys(const ValueObject& object) {
     std::vector<Text> keys;
-    for (const auto& entry : object.Entries()) keys.emplace_back(entry.first);
+    for (const auto& entry : object.Entries()) keys.emplace_back(entry.Key());
     return keys;
 }
 
@@ -112,10 +112,10 @@ TEST(ObjectKeys, CountOnlyUpToTheirFirstNul) {
     EXPECT_EQ(Keys(object), std::vector<Text>{u"ab"});
     const MemberEntry* entry = object.Find(Text(u"ab\0zz", 5));
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->first, u"ab");
+    EXPECT_EQ(entry->Key(), u"ab");
     object.SetMember(u"ab", std::make_unique<ValueBool>(&object));
     EXPECT_EQ(object.Entries().size(), 1u);
-    EXPECT_EQ(object.Find(u"ab")->second->Type(), TypeBool);
+    EXPECT_EQ(object.Find(u"ab")->value->Type(), TypeBool);
 }
 
 TEST(ObjectKeys, FindGivesTheEntryThatTheMemberPositionNames) {
@@ -123,7 +123,7 @@ TEST(ObjectKeys, FindGivesTheEntryThatTheMemberPositionNames) {
     Value& stored = object.SetMember(u"k", std::make_unique<ValueLong>(nullptr));
     const MemberEntry* entry = object.Find(u"k");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->second.get(), &stored);
+    EXPECT_EQ(entry->value.get(), &stored);
     EXPECT_EQ(stored.Position().Entry(), entry);
     EXPECT_EQ(stored.Parent(), &object);
     EXPECT_EQ(object.Find(u"K"), nullptr);
@@ -197,7 +197,7 @@ TEST_F(Destruction, SetMemberOnAKnownKeyDestroysTheEarlierValueAndKeepsTheEntry)
     Value& second = object.SetMember(u"k", Counted(&object, log, "second"));
     EXPECT_EQ(log, DestructionLog{"first"});
     EXPECT_EQ(object.Find(u"k"), entry);
-    EXPECT_EQ(entry->second.get(), &second);
+    EXPECT_EQ(entry->value.get(), &second);
     EXPECT_EQ(second.Position().Entry(), entry);
     EXPECT_EQ(Keys(object), (std::vector<Text>{u"a", u"k", u"z"}));
 }

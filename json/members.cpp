@@ -1,0 +1,177 @@
+#include "json/members.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "json/value.h"
+
+namespace TarnJson {
+
+namespace {
+
+static_assert(alignof(MemberEntry) > 1 && alignof(MemberEntry) <= Arena::Alignment);
+
+// Below 0, 0 or above 0 as a sorts before, with or after b.
+int Order(std::u16string_view a, std::u16string_view b) {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
+
+Members::~Members() {
+    if (!arena_ && root_) Release(root_);
+}
+
+// Children first, so that no entry is looked at after its release.
+void Members::Release(MemberEntry* entry) {
+    for (MemberEntry* child : entry->child)
+        if (child) Release(child);
+    entry->~MemberEntry();
+    ::operator delete(entry);
+}
+
+MemberEntry* Members::Find(std::u16string_view key) const {
+    MemberEntry* entry = root_;
+    while (entry) {
+        const int order = Order(key, entry->Key());
+        if (order == 0) return entry;
+        entry = entry->child[order > 0];
+    }
+    return nullptr;
+}
+
+MemberEntry& Members::Place(std::u16string_view key) {
+    MemberEntry* path[MaxDepth + 1];  // the way down, and then the new entry
+    int sides[MaxDepth];              // the side of path[i + 1] below path[i]
+    unsigned depth = 0;
+    for (MemberEntry* entry = root_; entry; entry = entry->child[sides[depth++]]) {
+        const int order = Order(key, entry->Key());
+        if (order == 0) return *entry;
+        path[depth] = entry;
+        sides[depth] = order > 0;
+    }
+    if (count_ == std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    MemberEntry* added = Make(key);
+    added->SetRed(true);
+    if (depth == 0) root_ = added;
+    else path[depth - 1]->child[sides[depth - 1]] = added;
+    path[depth] = added;
+    ++count_;
+    Rebalance(path, sides, depth);
+    return *added;
+}
+
+MemberEntry* Members::Make(std::u16string_view key) {
+    if (key.size() >= MemberEntry::RedBit) throw std::bad_alloc();
+    const size_t bytes = sizeof(MemberEntry) + key.size() * sizeof(char16_t);
+    void* block = arena_ ? arena_->Allocate(bytes) : ::operator new(bytes);
+    auto* entry = new (block) MemberEntry(static_cast<uint32_t>(key.size()));
+    if (!key.empty()) std::memcpy(reinterpret_cast<char16_t*>(entry + 1), key.data(), key.size() * sizeof(char16_t));
+    return entry;
+}
+
+void Members::Discard(MemberEntry* entry) {
+    if (arena_) return;
+    entry->~MemberEntry();
+    ::operator delete(entry);
+}
+
+/* Sorted by insertion, the usual way for the few members an object mostly has, where
+   a key met again takes the place of the entry before it; larger objects are sorted
+   stably, so that the last of a run of equal keys is the one that stays. */
+void Members::Adopt(MemberEntry** entries, size_t count) {
+    size_t kept = 0;
+    if (count <= 16) {
+        for (size_t i = 0; i < count; ++i) {
+            MemberEntry* const moving = entries[i];
+            const std::u16string_view key = moving->Key();
+            size_t j = kept;
+            int order = -1;
+            while (j > 0 && (order = Order(key, entries[j - 1]->Key())) < 0) --j;
+            if (j > 0 && order == 0) {
+                entries[j - 1]->value.reset();
+                Discard(entries[j - 1]);
+                entries[j - 1] = moving;
+                continue;
+            }
+            std::copy_backward(entries + j, entries + kept, entries + kept + 1);
+            entries[j] = moving;
+            ++kept;
+        }
+    } else {
+        std::stable_sort(entries, entries + count,
+                         [](const MemberEntry* a, const MemberEntry* b) { return Order(a->Key(), b->Key()) < 0; });
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 1 < count && Order(entries[i]->Key(), entries[i + 1]->Key()) == 0) {
+                entries[i]->value.reset();
+                Discard(entries[i]);
+                continue;
+            }
+            entries[kept++] = entries[i];
+        }
+    }
+    if (kept == 0) return;
+    unsigned blackDepth = 0;  // the levels that are full in a tree of kept entries
+    while ((size_t{2} << blackDepth) - 1 <= kept) ++blackDepth;
+    root_ = Link(entries, kept, 0, blackDepth);
+    count_ = static_cast<uint32_t>(kept);
+}
+
+/* Halves that differ by one entry at most fill every level above blackDepth and leave
+   nothing below it. The entries at blackDepth are red and all others black, so every
+   path down passes blackDepth black entries and no red entry has a child. Entries from
+   Make have no children yet. */
+MemberEntry* Members::Link(MemberEntry* const* sorted, size_t count, unsigned depth, unsigned blackDepth) {
+    const auto subtree = [depth, blackDepth](MemberEntry* const* part, size_t size) -> MemberEntry* {
+        if (size == 0) return nullptr;
+        if (size > 1) return Link(part, size, depth + 1, blackDepth);
+        part[0]->SetRed(depth + 1 >= blackDepth);
+        return part[0];
+    };
+    const size_t middle = count / 2;
+    MemberEntry* entry = sorted[middle];
+    entry->SetRed(depth >= blackDepth);
+    entry->child[0] = subtree(sorted, middle);
+    entry->child[1] = subtree(sorted + middle + 1, count - middle - 1);
+    return entry;
+}
+
+/* The usual red-black repair after adding a red leaf, climbing the path that Place
+   came down (path[depth] is the new entry): no red entry has a red child, and every
+   path down holds as many black entries. */
+void Members::Rebalance(MemberEntry** path, const int* sides, unsigned depth) {
+    while (depth >= 2 && path[depth - 1]->Red()) {  // a red parent is not the root
+        MemberEntry* parent = path[depth - 1];
+        MemberEntry* grand = path[depth - 2];
+        const int side = sides[depth - 2];
+        MemberEntry* uncle = grand->child[!side];
+        if (uncle && uncle->Red()) {
+            parent->SetRed(false);
+            uncle->SetRed(false);
+            grand->SetRed(true);
+            depth -= 2;
+            continue;
+        }
+        MemberEntry* entry = path[depth];
+        if (sides[depth - 1] != side) {  // the inner grandchild turns outward first
+            parent->child[!side] = entry->child[side];
+            entry->child[side] = parent;
+            parent = entry;
+        }
+        grand->child[side] = parent->child[!side];
+        parent->child[!side] = grand;
+        if (depth >= 3) path[depth - 3]->child[sides[depth - 3]] = parent;
+        else root_ = parent;
+        parent->SetRed(false);
+        grand->SetRed(true);
+        break;
+    }
+    root_->SetRed(false);
+}
+
+}  // namespace TarnJson

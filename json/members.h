@@ -1,0 +1,122 @@
+// The members of an object: a red-black tree of entries in ascending key order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string_view>
+
+#include "json/arena.h"
+
+namespace TarnJson {
+
+class Value;
+
+// One member of an object: its own copy of the key, kept in the same block right
+// behind the entry, and the value it owns.
+class MemberEntry {
+public:
+    MemberEntry(const MemberEntry&) = delete;
+    MemberEntry& operator=(const MemberEntry&) = delete;
+
+    std::u16string_view Key() const {
+        return {reinterpret_cast<const char16_t*>(this + 1), static_cast<size_t>(keySize & ~RedBit)};
+    }
+
+    std::unique_ptr<Value> value;
+
+private:
+    friend class Members;
+    static constexpr uint32_t RedBit = 0x80000000u;
+
+    explicit MemberEntry(uint32_t size) : keySize(size) {}
+
+    bool Red() const { return (keySize & RedBit) != 0; }
+    void SetRed(bool red) { keySize = red ? keySize | RedBit : keySize & ~RedBit; }
+
+    // Without a link up: the operations that climb keep the path they came down.
+    MemberEntry* child[2] = {};  // the subtrees of smaller and of larger keys
+    uint32_t keySize;            // the key's units, with the colour in the top bit
+};
+
+// Keys compare unit by unit as unsigned 16-bit numbers; a key that is a prefix of
+// another comes first. Entries come from the object's arena when it has one (and are
+// released with it), else each is a heap block of its own. Entries are never removed.
+class Members {
+public:
+    // A red-black tree of 2^32 entries is at most 64 deep.
+    static constexpr unsigned MaxDepth = 64;
+
+    // In ascending key order; Entry is MemberEntry or const MemberEntry. It holds the
+    // path down to the current entry.
+    template <class Entry>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = MemberEntry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Entry*;
+        using reference = Entry&;
+
+        Iterator() = default;
+        explicit Iterator(Entry* root) { Descend(root); }
+        Entry& operator*() const { return *path_[depth_ - 1]; }
+        Entry* operator->() const { return path_[depth_ - 1]; }
+        Iterator& operator++() {
+            Descend(path_[--depth_]->child[1]);
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return Current() == other.Current(); }
+        bool operator!=(const Iterator& other) const { return Current() != other.Current(); }
+
+    private:
+        // The smallest key below `entry`, and the entries on the way whose smaller
+        // keys come first.
+        void Descend(Entry* entry) {
+            for (; entry; entry = entry->child[0]) path_[depth_++] = entry;
+        }
+        Entry* Current() const { return depth_ ? path_[depth_ - 1] : nullptr; }
+
+        Entry* path_[MaxDepth];
+        unsigned depth_ = 0;
+    };
+
+    explicit Members(Arena* arena) : arena_(arena) {}
+    Members(const Members&) = delete;
+    Members& operator=(const Members&) = delete;
+    // Releases heap entries; their values must be gone already.
+    ~Members();
+
+    size_t size() const { return count_; }
+    Iterator<const MemberEntry> begin() const { return Iterator<const MemberEntry>(root_); }
+    Iterator<const MemberEntry> end() const { return Iterator<const MemberEntry>(); }
+    Iterator<MemberEntry> begin() { return Iterator<MemberEntry>(root_); }
+    Iterator<MemberEntry> end() { return Iterator<MemberEntry>(); }
+
+    MemberEntry* Find(std::u16string_view key) const;
+    // The entry for key: the one there, or a new one without a value in its sorted
+    // place. Throws std::bad_alloc, with nothing changed, when the entry cannot be had.
+    MemberEntry& Place(std::u16string_view key);
+
+    // What an object being read uses instead of Place for each member: an entry for
+    // key outside the tree (throws std::bad_alloc), and either Adopt for all of them
+    // at the end, or Discard for each that stays out.
+    MemberEntry* Make(std::u16string_view key);
+    void Discard(MemberEntry* entry);
+    // Takes `count` entries from Make, in the order read, into this empty tree, in one
+    // step: of entries with equal keys the last stays, and the others' values are
+    // destroyed, in the order read, and the entries discarded.
+    void Adopt(MemberEntry** entries, size_t count);
+
+private:
+    static void Release(MemberEntry* entry);
+    static MemberEntry* Link(MemberEntry* const* sorted, size_t count, unsigned depth, unsigned blackDepth);
+    void Rebalance(MemberEntry** path, const int* sides, unsigned depth);
+
+    MemberEntry* root_ = nullptr;
+    Arena* arena_;  // none: entries on the heap
+    uint32_t count_ = 0;
+};
+
+}  // namespace TarnJson
