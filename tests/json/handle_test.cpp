@@ -168,6 +168,21 @@ TEST(SetText, ReplacesAMemberOfAnyKindByAStringAtTheSameKey) {
     }
 }
 
+// A parsed string's text lies in the document's memory; texts stored later get a block
+// of their own, which a shorter text reuses.
+TEST(SetText, ReplacesTheTextOfAParsedStringAgainAndAgain) {
+    Document document;
+    ASSERT_EQ(document.Parse(u"{\"k\":\"parsed\",\"z\":\"kept\"}"), 1);
+    Handle k = document.Member(u"k");
+    const Value* string = k.Target();
+    for (const char16_t* text : {u"a text longer than the one that was parsed", u"short", u"", u"again longer than short"}) {
+        k.SetText(text);
+        EXPECT_EQ(k.Target(), string);
+        EXPECT_EQ(TextOf(k), text);
+        EXPECT_EQ(document.ToText(), u"{\"k\":\"" + Text(text) + u"\",\"z\":\"kept\"}");
+    }
+}
+
 TEST(SetText, WithoutATextStoresTheEmptyText) {
     Document document;
     Handle k = document.Member(u"k");

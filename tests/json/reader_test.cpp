@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -106,6 +107,36 @@ const DocumentCase DocumentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DocumentParse, ::testing::ValuesIn(DocumentCases));
+
+// More members than a handful, in scattered order, every third key twice: the object
+// holds each key once, in order, with the value of its last occurrence, and takes new
+// members in their places afterwards.
+TEST(DocumentParse, ObjectOfManyMembersKeepsTheLastValueOfARepeatedKey) {
+    constexpr int Count = 40;
+    const auto member = [](int key, int value) {
+        char text[24];
+        std::snprintf(text, sizeof text, "\"k%02d\":%d", key, value);
+        return std::string(text);
+    };
+    std::string text = "{";
+    for (int i = 0; i < Count; ++i) text += (i ? "," : "") + member((i * 17) % Count, 1);
+    for (int key = 0; key < Count; key += 3) text += "," + member(key, 2);
+    text += "}";
+    std::string expected = "{";
+    for (int key = 0; key < Count; ++key) {
+        if (key == 20) expected += "\"k19x\":null,";
+        expected += member(key, key % 3 == 0 ? 2 : 1) + ",";
+    }
+    expected += "\"zz\":null}";
+
+    Document document;
+    ASSERT_EQ(document.Parse(Text(text.begin(), text.end()).c_str()), 1);
+    document.Member(u"zz");
+    document.Member(u"k19x");
+    EXPECT_EQ(document.ToText(), Text(expected.begin(), expected.end()));
+    EXPECT_EQ(document.Member(u"k30").AsNumber(), 2);
+    EXPECT_EQ(document.Member(u"k31").AsNumber(), 1);
+}
 
 TEST(DocumentParse, ReplacesAnEarlierRootAndClearsTheEarlierError) {
     Document document;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -103,6 +104,32 @@ TEST(ObjectKeys, AreListedInOrdinalOrderOfUnsignedUnits) {
         ValueObject object(nullptr);
         for (const Text& key : c.inserted) object.SetMember(key, std::make_unique<ValueNull>(&object));
         EXPECT_EQ(Keys(object), c.listed);
+    }
+}
+
+// Keys added in rising, falling and scattered order: every one is listed once in
+// order and found again, also after a tree of several levels has been rebalanced.
+TEST(ObjectKeys, StayInOrderAndAreFoundAfterManyInsertionsInAnyOrder) {
+    constexpr int Count = 300;
+    const auto keyOf = [](int i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "k%03d", i);
+        return Text(key, key + 4);
+    };
+    for (int order = 0; order < 3; ++order) {
+        ValueObject object(nullptr);
+        for (int i = 0; i < Count; ++i) {
+            const int n = order == 0 ? i : order == 1 ? Count - 1 - i : (i * 97) % Count;
+            object.SetMember(keyOf(n), std::make_unique<ValueLong>(&object));
+        }
+        std::vector<Text> expected;
+        for (int i = 0; i < Count; ++i) expected.push_back(keyOf(i));
+        EXPECT_EQ(Keys(object), expected) << "order " << order;
+        for (int i = 0; i < Count; ++i) {
+            const MemberEntry* entry = object.Find(keyOf(i));
+            ASSERT_NE(entry, nullptr) << "order " << order << " key " << i;
+            EXPECT_EQ(entry->value->Position().Entry(), entry);
+        }
     }
 }
 
