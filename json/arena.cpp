@@ -10,25 +10,28 @@ Arena::~Arena() {
     }
 }
 
-/* A block of more than a quarter slab gets a slab of its own, behind the current one,
-   so that the rest of the current slab stays in use. */
+/* Slabs start small, so that a small document takes little, and double up to SlabSize.
+   A block of more than a quarter of that gets a slab of its own, behind the current
+   one, so that the rest of the current slab stays in use. */
 void* Arena::AllocateFromNewSlab(size_t size) {
     const bool own = size > SlabSize / 4;
-    const size_t bytes = sizeof(Slab) + (own ? size : SlabSize);
+    const size_t slab = own ? size : size > nextSlab_ / 2 ? SlabSize : nextSlab_;
+    const size_t bytes = sizeof(Slab) + slab;
     if (bytes < size) throw std::bad_alloc();
-    auto* slab = static_cast<Slab*>(::operator new(bytes));
-    char* block = reinterpret_cast<char*>(slab + 1);
+    auto* block = static_cast<Slab*>(::operator new(bytes));
+    char* first = reinterpret_cast<char*>(block + 1);
     if (own && slabs_) {
-        slab->next = slabs_->next;
-        slabs_->next = slab;
-        return block;
+        block->next = slabs_->next;
+        slabs_->next = block;
+        return first;
     }
-    slab->next = slabs_;
-    slabs_ = slab;
-    if (own) return block;  // no current slab yet: the next small block opens one
-    top_ = block + size;
-    end_ = block + SlabSize;
-    return block;
+    block->next = slabs_;
+    slabs_ = block;
+    if (own) return first;  // no current slab yet: the next small block opens one
+    if (nextSlab_ < SlabSize) nextSlab_ *= 2;
+    top_ = first + size;
+    end_ = first + slab;
+    return first;
 }
 
 }  // namespace TarnJson

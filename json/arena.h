@@ -7,13 +7,14 @@
 
 namespace TarnJson {
 
-// Blocks are handed out front to back from slabs of SlabSize bytes; a block too large
-// for that gets a slab of its own. Single blocks are never given back: the document
+// Blocks are handed out front to back from slabs of FirstSlab bytes, then twice as many,
+// up to SlabSize; a block too large for that gets a slab of its own. Single blocks are never given back: the document
 // that owns the arena frees everything in it after its values have been destroyed.
 // Used by one thread at a time, like the document; any thread may destroy it.
 class Arena {
 public:
     static constexpr size_t Alignment = alignof(void*);  // values hold pointers and 32-bit numbers
+    static constexpr size_t FirstSlab = 4 * 1024;
     static constexpr size_t SlabSize = 64 * 1024;
     static constexpr size_t MaxBlock = static_cast<size_t>(-1) / 2;
 
@@ -42,6 +43,7 @@ private:
     Slab* slabs_ = nullptr;  // the newest first
     char* top_ = nullptr;    // the free part of the current slab
     char* end_ = nullptr;
+    size_t nextSlab_ = FirstSlab;  // doubles up to SlabSize
 };
 
 }  // namespace TarnJson

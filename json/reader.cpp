@@ -91,7 +91,7 @@ AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
    in index order, as the array would have destroyed them. */
 class PendingElements {
 public:
-    explicit PendingElements(std::deque<Value*>& stack) : stack_(stack), base_(stack.size()) {}
+    explicit PendingElements(std::vector<Value*>& stack) : stack_(stack), base_(stack.size()) {}
     PendingElements(const PendingElements&) = delete;
     PendingElements& operator=(const PendingElements&) = delete;
     ~PendingElements() {
@@ -111,7 +111,7 @@ public:
     }
 
 private:
-    std::deque<Value*>& stack_;
+    std::vector<Value*>& stack_;
     const size_t base_;
 };
 
@@ -161,6 +161,15 @@ const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* end) {
         if (unit > u'\\') continue;  // the lower-case letters among them
         if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= end)) return p;
     }
+}
+
+// The units before the NUL, four at a time: a loop that tests one unit per turn spends
+// most of its time turning. No unit past the NUL is read.
+size_t LengthOf(const char16_t* text) {
+    const char16_t* p = text;
+    while (p[0] && p[1] && p[2] && p[3]) p += 4;
+    while (*p) ++p;
+    return static_cast<size_t>(p - text);
 }
 
 // A value that the parser placed in its document's arena: deleting it destroys it and
@@ -441,7 +450,7 @@ int ValueObject::Parse(Reader& reader) {
    from an attempt leaves the document as it was. */
 int Document::Parse(const char16_t* text) {
     if (!text) text = u"";
-    const size_t length = std::char_traits<char16_t>::length(text);
+    const size_t length = LengthOf(text);
     if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("TarnJson: text longer than 2^31 - 1 units");
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -46,8 +45,8 @@ struct Reader {
     int32_t depth = 0;      // arrays and objects open around offset
     Arena* arena;           // where the values read are placed; none: the heap
     // Elements read by the arrays open around offset, innermost last; each array takes
-    // its own when it closes. In blocks, so that a long array is not copied as it grows.
-    std::deque<Value*> pending;
+    // its own when it closes.
+    std::vector<Value*> pending;
     // The same for the members of the objects open around offset.
     std::vector<MemberEntry*> pendingMembers;
     Text decoded;  // a string value with escapes, until it is stored
