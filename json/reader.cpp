@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include "json/arena_values.h"
+
 namespace TarnJson {
 
 namespace {
@@ -171,21 +173,6 @@ size_t LengthOf(const char16_t* text) {
     while (*p) ++p;
     return static_cast<size_t>(p - text);
 }
-
-// A value that the parser placed in its document's arena: deleting it destroys it and
-// leaves its memory to the arena. It is a value of its class in every other way.
-template <class T>
-class InArena final : public T {
-public:
-    using T::T;
-
-    static void* operator new(size_t size, Arena& arena) { return arena.Allocate(size); }
-    static void operator delete(void*) noexcept {}
-    static void operator delete(void*, Arena&) noexcept {}
-
-private:
-    static_assert(alignof(T) <= Arena::Alignment);
-};
 
 /* A new value of class T, in the arena when there is one; an object takes its member
    entries from there too, and a string its text when it reads it. */
@@ -397,9 +384,14 @@ int ValueArray::Parse(Reader& reader) {
     const Opening opening = OpenContainer(reader, level, u'[', u']', ErrorExpectedArray);
     if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
     PendingElements read(reader.pending);
+    // The kind of every element so far, while the arena holds them all and it is a kind
+    // that holds nothing.
+    ValueType placed = TypeNone;
     for (;;) {
         std::unique_ptr<Value> element = ReadItem(reader, this);
         if (!element) return 0;
+        if (read.Count() == 0) placed = reader.arena && HoldsNothing(element->type) ? element->type : TypeNone;
+        else if (element->type != placed) placed = TypeNone;
         if (read.Count() == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
         element->position = ValuePosition::Element(read.Count());
         read.Push(std::move(element));
@@ -410,6 +402,7 @@ int ValueArray::Parse(Reader& reader) {
     const int32_t taken = read.Count();
     read.MoveTo(StorageFor(taken, reader.arena));
     count = taken;
+    placedKind = placed;
     return 1;
 }
 

@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "json/arena_values.h"
+
 namespace TarnJson {
 
 namespace {
@@ -84,11 +86,14 @@ void ValueText::Keep(std::u16string_view text, Arena& arena) {
 
 // ---- ValueArray
 
+/* Elements of a kind that holds nothing, placed by the parser, are destroyed without a
+   look at them: a long array of numbers is not read through once more. */
 ValueArray::~ValueArray() {
     for (int32_t i = 0; i < count; ++i) {
         Value* element = elements[i];
         elements[i] = nullptr;
-        delete element;
+        if (placedKind != TypeNone) DestroyPlaced(element, placedKind);
+        else delete element;
     }
     if (!inArena) std::free(elements);
 }
@@ -107,6 +112,7 @@ Value& ValueArray::At(int32_t index) {
    while letting large arrays grow in place instead of being copied each time; storage
    in the arena moves to a malloc block the first time it is full. */
 Value& ValueArray::Append(std::unique_ptr<Value> value) {
+    placedKind = TypeNone;
     value->position = ValuePosition::Element(count);
     value->parent = this;
     if (count == capacity) {
@@ -141,6 +147,7 @@ Value* ValueArray::ConvertElement(Value& value, ValueType kind) {
     if (value.parent != this || i < 0 || i >= count || elements[i] != &value) return nullptr;
     std::unique_ptr<Value> replacement = CreateValue(kind, this);
     if (!replacement) return nullptr;
+    placedKind = TypeNone;
     replacement->position = ValuePosition::Element(i);
     std::unique_ptr<Value> old(elements[i]);
     elements[i] = replacement.release();

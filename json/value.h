@@ -254,6 +254,9 @@ private:
     Value** elements = nullptr;  // owned; malloc-style so growing can stay in place
     int32_t capacity = 0;
     bool inArena = false;  // elements lie in the document's arena, not in a malloc block
+    // TypeNull, TypeBool or TypeLong when every element is a value of that kind that
+    // the parser placed in the arena; TypeNone otherwise.
+    ValueType placedKind = TypeNone;
 };
 
 // Members in ascending key order, comparing keys unit by unit as unsigned 16-bit
