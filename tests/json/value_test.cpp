@@ -214,6 +214,19 @@ TEST_F(Destruction, ArrayDestroysItsElementsInIndexOrder) {
     EXPECT_EQ(log, (DestructionLog{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
 }
 
+// A parsed array of nulls destroys its own elements without looking at them; a value
+// appended afterwards is destroyed as it asks, even one of the same kind.
+TEST_F(Destruction, AParsedArrayStillDestroysAValueAppendedToIt) {
+    {
+        Document document;
+        ASSERT_EQ(document.Parse(u"[null,null,null,null,null]"), 1);
+        auto& array = static_cast<ValueArray&>(*document.Target());
+        array.Append(Counted(&array, log, "appended"));
+        EXPECT_EQ(document.ToText(), u"[null,null,null,null,null,null]");
+    }
+    EXPECT_EQ(log, DestructionLog{"appended"});
+}
+
 TEST_F(Destruction, SetMemberOnAKnownKeyDestroysTheEarlierValueAndKeepsTheEntry) {
     ValueObject object(nullptr);
     object.SetMember(u"a", std::make_unique<ValueNull>(&object));
