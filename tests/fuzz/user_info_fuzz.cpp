@@ -21,13 +21,13 @@ using TarnJson::ValueObject;
 const Value* MemberOf(const Value* object, std::u16string_view key) {
     if (object == nullptr || object->Type() != TarnJson::TypeObject) return nullptr;
     const TarnJson::MemberEntry* entry = static_cast<const ValueObject*>(object)->Find(key);
-    return entry != nullptr ? entry->second.get() : nullptr;
+    return entry != nullptr ? entry->value.get() : nullptr;
 }
 
 // The whole text of a text value; the empty text for anything else.
 std::u16string TextOf(const Value* value) {
     if (value == nullptr || value->Type() != TarnJson::TypeString) return {};
-    return static_cast<const TarnJson::ValueString*>(value)->text;
+    return std::u16string(static_cast<const TarnJson::ValueString*>(value)->text);
 }
 
 // What a reader of a NUL-terminated string sees of a text.
