@@ -87,7 +87,6 @@ AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
     return next == closer ? AfterItem::Closed : AfterItem::Comma;
 }
 
-
 /* The elements of one array while it is read, on top of the reader's pending stack. If
    the array does not take them (it failed, or memory ran out), they are destroyed here
    in index order, as the array would have destroyed them. */
@@ -160,7 +159,7 @@ private:
 const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* end) {
     for (;; ++p) {
         const char16_t unit = *p;
-        if (unit > u'\\') continue;  // the lower-case letters among them
+        if (unit > u'\\') continue;  // the letters a to z, and every unit above them
         if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= end)) return p;
     }
 }

@@ -57,8 +57,9 @@ public:
     friend bool operator==(const ValueText& a, std::u16string_view b) { return std::u16string_view(a) == b; }
     friend bool operator!=(const ValueText& a, std::u16string_view b) { return !(a == b); }
 
-    // A copy of `text` (which may lie in this one) on the heap. Throws std::bad_alloc,
-    // with the text as it was, when the memory cannot be had.
+    // A copy of `text` (which may lie in this one) on the heap. Throws std::bad_alloc
+    // when the memory cannot be had (std::length_error past 2^32 - 2 units), with the
+    // text as it was.
     void assign(std::u16string_view text);
     ValueText& operator=(std::u16string_view text) {
         assign(text);
