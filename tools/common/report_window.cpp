@@ -25,6 +25,7 @@ std::wstring ReportWindowTitle(int firstId) {
 ReportWindow::ReportWindow(std::wstring className, std::wstring title, Listener listener)
     : className_(std::move(className)), title_(std::move(title)), listener_(std::move(listener)) {
     created_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    blocked_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &ReportWindow::ThreadMain, this, 0, nullptr);
     if (thread_ != nullptr) {
         // Wait for either the window or the end of a thread that could not make one.
@@ -40,6 +41,7 @@ ReportWindow::~ReportWindow() {
         CloseHandle(thread_);
     }
     CloseHandle(created_);
+    CloseHandle(blocked_);
 }
 
 void ReportWindow::Close() {
@@ -51,7 +53,11 @@ bool ReportWindow::WaitUntilClosed(DWORD milliseconds) const {
 }
 
 void ReportWindow::BlockUntil(HANDLE release) {
-    if (window_ != nullptr) PostMessageW(window_, BlockMessage, reinterpret_cast<WPARAM>(release), 0);
+    if (window_ == nullptr || !PostMessageW(window_, BlockMessage, reinterpret_cast<WPARAM>(release), 0)) return;
+    // A message sent to the window is handled before a posted one, so a report sent
+    // right after the post could still get through: wait until the thread is stuck.
+    HANDLE waits[] = {blocked_, thread_};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
 }
 
 DWORD WINAPI ReportWindow::ThreadMain(void* self) {
@@ -102,6 +108,7 @@ LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wPar
 
 LRESULT ReportWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BlockMessage) {
+        SetEvent(blocked_);
         WaitForSingleObject(reinterpret_cast<HANDLE>(wParam), INFINITE);
         // A sender that gave up meanwhile may have freed what its message points to:
         // let PeekMessageW deliver such messages now, and drop them unread.

@@ -48,8 +48,8 @@ public:
     bool WaitUntilClosed(DWORD milliseconds) const;
 
     // Keeps the window's thread busy, not pumping messages, until `release` is signalled:
-    // a report window that does not answer. Reports that arrived meanwhile are dropped
-    // unread. The event stays the caller's.
+    // a report window that does not answer. Returns once the thread is stuck. Reports
+    // that arrived meanwhile are dropped unread. The event stays the caller's.
     void BlockUntil(HANDLE release);
 
 private:
@@ -62,6 +62,7 @@ private:
     std::wstring title_;
     Listener listener_;
     HANDLE created_ = nullptr;
+    HANDLE blocked_ = nullptr;
     HANDLE thread_ = nullptr;
     HWND window_ = nullptr;
     bool ownsClass_ = false;
