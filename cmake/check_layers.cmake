@@ -2,7 +2,8 @@
 # Fails when a source includes a folder of ours that its own folder may not call. The
 # library's layers, bottom to top: json/, config/ and trace/; text/ (over json/);
 # membership/ (over config/ and trace/); exports/ (over all of them). tools/ stand
-# beside and use only the component interfaces; tests/ and bench/ may use anything.
+# beside and use only the component interfaces and the shared appending of trace/;
+# tests/ and bench/ may use anything.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_json        json)
@@ -11,7 +12,7 @@ set(allowed_trace       trace)
 set(allowed_text        text json)
 set(allowed_membership  membership config trace)
 set(allowed_exports     exports membership config trace text json include)
-set(allowed_tools       tools membership)
+set(allowed_tools       tools membership trace)
 
 set(our_folders json config trace text membership exports tools include tests bench)
 set(violations "")

@@ -1,5 +1,7 @@
 #include "trace/trace.h"
 
+#include "trace/append_in_turn.h"
+
 namespace mirel {
 namespace {
 
@@ -11,10 +13,6 @@ constexpr DWORD NameCapacity = 1024;
 
 // Units of a module path in a line; a longer one is cut with the line.
 constexpr DWORD PathCapacity = 512;
-
-// The byte that writers lock to take turns (see Write): 4 GiB - 1, which no trace
-// reaches.
-constexpr DWORD WriterLockOffset = 0xFFFFFFFF;
 
 // "2026-12-23T17:41:03.120Z", in UTC so that the lines of hosts in other time zones
 // line up.
@@ -84,21 +82,9 @@ void Trace::Begin(TraceLine& line) const {
     line.Append(": ");
 }
 
-// Appending alone keeps lines whole on Windows, but not under Wine, where two handles'
-// writes can land at the same offset. So every writer, in any process, first locks one
-// byte far beyond any trace's end, which serialises the writes without blocking readers,
-// and then writes at the end of the file as it is at that moment.
 void Trace::Write(TraceLine& line) const {
     const std::string_view bytes = line.Finish();
-    OVERLAPPED turn = {};
-    turn.Offset = WriterLockOffset;
-    const bool locked = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn) != 0;
-    OVERLAPPED atTheEnd = {};
-    atTheEnd.Offset = 0xFFFFFFFF;  // both halves all ones: the end of the file
-    atTheEnd.OffsetHigh = 0xFFFFFFFF;
-    DWORD written = 0;
-    WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &atTheEnd);
-    if (locked) UnlockFileEx(file_, 0, 1, 0, &turn);
+    WriteInTurn(file_, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
 }  // namespace mirel

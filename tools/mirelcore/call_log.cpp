@@ -2,7 +2,7 @@
 
 #include "win_text.h"
 
-#include "tools/common/append_in_turn.h"
+#include "trace/append_in_turn.h"
 
 namespace mirelcore {
 
@@ -30,7 +30,7 @@ void LogLine::Write() {
     WideText path;
     if (!EnvironmentValue(L"MIRELCORE_LOG", path) || path.Size() == 0) return;
     line_.Append('\n');
-    if (!line_.Failed()) mirel::tools::AppendInTurn(path.Data(), line_.Data(), static_cast<DWORD>(line_.Size()));
+    if (!line_.Failed()) mirel::AppendInTurn(path.Data(), line_.Data(), static_cast<DWORD>(line_.Size()));
 }
 
 }  // namespace mirelcore

@@ -3,7 +3,7 @@
 // Registered as the prefix's http/https handler in place of a browser: appends the address
 // it was started with as one UTF-8 line to the file named by MIREL_URL_LOG, or to urls.log
 // beside this program.
-#include "append_in_turn.h"
+#include "trace/append_in_turn.h"
 #include "utf8.h"
 #include "win_environment.h"
 
@@ -33,5 +33,5 @@ int main() {
     const std::wstring address = argv[1];
     LocalFree(argv);
     const std::string line = mirel::tools::ToUtf8(address) + "\n";
-    return mirel::tools::AppendInTurn(LogPath().c_str(), line.data(), static_cast<DWORD>(line.size())) ? 0 : 1;
+    return mirel::AppendInTurn(LogPath().c_str(), line.data(), static_cast<DWORD>(line.size())) ? 0 : 1;
 }
