@@ -455,6 +455,7 @@ int Document::Parse(const char16_t* text) {
         if (attempt->Parse(reader)) {
             error = failure;
             UseArena(std::move(place), std::move(attempt));
+            parsedUnits = length;
             return 1;
         }
         failure = reader.error;
@@ -462,6 +463,7 @@ int Document::Parse(const char16_t* text) {
     }
     error = failure;
     UseArena(nullptr, nullptr);
+    parsedUnits = 0;
     return 0;
 }
 

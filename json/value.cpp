@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "json/arena_values.h"
+#include "json/fetch_ahead.h"
 
 namespace TarnJson {
 
@@ -86,36 +87,13 @@ void ValueText::Keep(std::u16string_view text, Arena& arena) {
 
 // ---- ValueArray
 
-namespace {
-
-constexpr ptrdiff_t CacheLine = 64;
-constexpr ptrdiff_t FetchLimit = 4096;
-
-/* The parser places each element, with everything it holds, in the arena right before
-   the next one, so the span between two elements is the first one's memory. Anything
-   else, or a large element, counts as one line. */
-ptrdiff_t SpanOf(const Value* element, const Value* next) {
-    const auto* first = reinterpret_cast<const char*>(element);
-    const auto* after = reinterpret_cast<const char*>(next);
-    return after > first && after - first <= FetchLimit ? after - first : CacheLine;
-}
-
-}  // namespace
-
 /* Elements of a kind that holds nothing, placed by the parser, are destroyed without a
    look at them: a long array of numbers is not read through once more. Other parsed
-   elements are asked for one ahead: a document larger than the cache would otherwise
-   be read back line by line as the walk reaches it. The fetch is only a hint, and sits
-   in the loop itself, since a function that does nothing but fetch counts as free of
-   effects and its calls are dropped. */
+   elements are fetched one ahead. */
 ValueArray::~ValueArray() {
     const bool fetch = inArena && placedKind == TypeNone;
     for (int32_t i = 0; i < count; ++i) {
-        if (fetch && i + 2 < count) {
-            const auto* next = reinterpret_cast<const char*>(elements[i + 1]);
-            const ptrdiff_t span = SpanOf(elements[i + 1], elements[i + 2]);
-            for (ptrdiff_t offset = 0; offset < span; offset += CacheLine) __builtin_prefetch(next + offset, 1);
-        }
+        if (fetch) FetchElement<FetchFor::Writing>(elements, i + 1, count);
         Value* element = elements[i];
         elements[i] = nullptr;
         if (placedKind != TypeNone) DestroyPlaced(element, placedKind);

@@ -318,6 +318,10 @@ private:
 
     std::unique_ptr<Arena> arena;  // the parsed values' memory; outlives them
     std::unique_ptr<Value> root;   // always the same value as target
+    // The length of the text the root was read from: what ToText reserves at once, the
+    // compact text of an unchanged document being about as long, instead of doubling
+    // its way there.
+    size_t parsedUnits = 0;
 };
 
 }  // namespace TarnJson

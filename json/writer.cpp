@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "json/fetch_ahead.h"
+
 namespace TarnJson {
 
 namespace {
@@ -103,6 +105,7 @@ bool ValueArray::Write(Text& out, int styled, int indent, int step) const {
             if (i > 0) out += LineBreak;
             WriteIndent(out, indent + step);
         }
+        if (inArena) FetchElement<FetchFor::Reading>(elements, i + 1, count);
         if (!elements[i]->Write(out, styled, indent + step, step)) return false;
         if (i + 1 < count) {
             if (styled) AppendLiteral(out, u", ");
@@ -139,6 +142,7 @@ bool ValueObject::Write(Text& out, int styled, int indent, int step) const {
 
 Text Document::ToText() const {
     Text text;
+    text.reserve(parsedUnits);
     if (!root || !root->Write(text, 0, 0, 4)) return Text();
     return text;
 }

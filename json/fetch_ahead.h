@@ -1,0 +1,33 @@
+// Hints for walks over a parsed document larger than the cache.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "json/value.h"
+
+namespace TarnJson {
+
+enum class FetchFor { Reading = 0, Writing = 1 };
+
+constexpr ptrdiff_t CacheLine = 64;
+constexpr ptrdiff_t FetchLimit = 4096;
+
+/* The parser places each element, with everything it holds, in the arena right before
+   the next one, so the span between two neighbours is the first one's memory; anything
+   else, or a large element, counts as one line. Asking for element `next`'s lines while
+   the one before it is handled keeps a walk from waiting on each line it reaches. Only
+   a hint: an address that is no such span just fetches lines that are not needed.
+   Always inlined: a function that does nothing but fetch counts as free of effects, and
+   calls to it are dropped. */
+template <FetchFor use>
+[[gnu::always_inline]] inline void FetchElement(Value* const* elements, int32_t next, int32_t count) {
+    if (next + 1 >= count) return;
+    const auto* first = reinterpret_cast<const char*>(elements[next]);
+    const auto* after = reinterpret_cast<const char*>(elements[next + 1]);
+    const ptrdiff_t span = after > first && after - first <= FetchLimit ? after - first : CacheLine;
+    for (ptrdiff_t offset = 0; offset < span; offset += CacheLine)
+        __builtin_prefetch(first + offset, static_cast<int>(use));
+}
+
+}  // namespace TarnJson
