@@ -33,10 +33,13 @@ private:
     Reader& reader_;
 };
 
-/* Does the text at the offset spell `word`? The NUL after the text ends any match. */
+/* Does the text at the offset spell `word`? Unit by unit, so that the NUL at the end
+   of the text, which no word holds, ends any match before the end is passed. */
 bool Matches(const Reader& reader, std::u16string_view word) {
-    return static_cast<size_t>(reader.remaining) >= word.size() &&
-           word.compare(0, word.size(), reader.text + reader.offset, word.size()) == 0;
+    const char16_t* p = reader.text + reader.offset;
+    for (const char16_t unit : word)
+        if (*p++ != unit) return false;
+    return true;
 }
 
 enum class Opening { Failed, Empty, HasItems };
@@ -155,22 +158,25 @@ private:
     Members& members_;
 };
 
-// The first quote, backslash or final NUL from p on; a NUL before `end` is plain.
-const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* end) {
+// The first quote, backslash or final NUL from p on; a NUL before `inside` is plain.
+const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* inside) {
     for (;; ++p) {
         const char16_t unit = *p;
         if (unit > u'\\') continue;  // the letters a to z, and every unit above them
-        if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= end)) return p;
+        if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= inside)) return p;
     }
 }
 
-// The units before the NUL, four at a time: a loop that tests one unit per turn spends
-// most of its time turning. No unit past the NUL is read.
-size_t LengthOf(const char16_t* text) {
-    const char16_t* p = text;
+// The units before the NUL, four at a time from index `from`, before which all is text:
+// a loop that tests one unit per turn spends most of its time turning. No unit past
+// the NUL is read. Throws std::length_error past 2^31 - 1 units.
+size_t LengthFrom(const char16_t* text, int32_t from) {
+    const char16_t* p = text + from;
     while (p[0] && p[1] && p[2] && p[3]) p += 4;
     while (*p) ++p;
-    return static_cast<size_t>(p - text);
+    const auto length = static_cast<size_t>(p - text);
+    if (length > static_cast<size_t>(Reader::MaxOffset)) Reader::TooLong();
+    return length;
 }
 
 /* A new value of class T, in the arena when there is one; an object takes its member
@@ -200,8 +206,10 @@ std::unique_ptr<Value> MakeRoot(ValueType type, Arena* arena) {
 
 // ---- Reader
 
+void Reader::TooLong() { throw std::length_error("TarnJson: text longer than 2^31 - 1 units"); }
+
 void Reader::SkipBlanksFrom() {
-    while (!AtEnd() && IsBlank(text[offset])) Step(1);
+    while (IsBlank(text[offset])) Step(1);
 }
 
 void Reader::FailAt(int32_t index, ErrorCode code) {
@@ -221,7 +229,7 @@ void Reader::FailAt(int32_t index, ErrorCode code) {
 }
 
 char16_t Reader::ReadEscape(int32_t at) const {
-    if (at >= Length()) return 0;
+    if (EndsAt(at)) return 0;
     switch (text[at]) {
     case u'"': return u'"';
     case u'/': return u'/';
@@ -238,7 +246,7 @@ char16_t Reader::ReadEscape(int32_t at) const {
 
 char16_t Reader::ReadHex4(int32_t at) const {
     unsigned value = 0;
-    for (int32_t i = at; i < at + 4 && i < Length(); ++i) {
+    for (int32_t i = at; i < at + 4 && !EndsAt(i); ++i) {
         const char16_t unit = text[i];
         unsigned digit;
         if (unit >= u'0' && unit <= u'9') digit = unit - u'0';
@@ -265,40 +273,42 @@ int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
     }
     reader.Step(1);
     const char16_t* const text = reader.text;
-    const char16_t* const end = text + reader.Length();
+    const char16_t* const inside = text + reader.inside;
     const char16_t* const first = text + reader.offset;
-    const char16_t* p = SkipPlainUnits(first, end);
+    const char16_t* p = SkipPlainUnits(first, inside);
     char16_t unit = *p;
     if (unit == u'"') {
         units = std::u16string_view(first, static_cast<size_t>(p - first));
-        reader.Step(static_cast<int32_t>(p + 1 - (text + reader.offset)));
+        reader.Step(p + 1 - first);
         return 1;
     }
     if (unit == u'\\') {
         decoded.assign(first, static_cast<size_t>(p - first));
         while (unit == u'\\') {
-            const int32_t letter = static_cast<int32_t>(p + 1 - text);
+            const int32_t letter = reader.IndexOf(p + 1);
             const char16_t decodedUnit = reader.ReadEscape(letter);
             if (decodedUnit == 0) {
                 reader.FailAt(letter, ErrorInvalidEscape);
                 return 0;
             }
             decoded.push_back(decodedUnit);
-            const int32_t next = letter + (text[letter] == u'u' ? 5 : 1);
-            p = next < end - text ? text + next : end;
-            if (p == end) break;
+            int32_t next = letter + 1;
+            if (text[letter] == u'u')
+                while (next < letter + 5 && !reader.EndsAt(next)) ++next;  // the end may cut it short
+            p = text + next;
+            if (reader.EndsAt(next)) break;
             const char16_t* const start = p;
-            p = SkipPlainUnits(start, end);
+            p = SkipPlainUnits(start, inside);
             unit = *p;
             decoded.append(start, static_cast<size_t>(p - start));
         }
     }
-    if (p >= end) {
-        reader.FailAt(static_cast<int32_t>(end - text), ErrorUnterminatedString);
+    if (const int32_t at = reader.IndexOf(p); reader.EndsAt(at)) {
+        reader.FailAt(at, ErrorUnterminatedString);
         return 0;
     }
     units = decoded;
-    reader.Step(static_cast<int32_t>(p + 1 - (text + reader.offset)));
+    reader.Step(p + 1 - first);
     return 1;
 }
 
@@ -326,7 +336,7 @@ int ReadNumber(Reader& reader, int32_t& result) {
     const char16_t* p = first;
     for (; IsDigit(*p); ++p) value = value * 10u + static_cast<uint32_t>(*p - u'0');
     if (p == first) return 0;
-    reader.Step(static_cast<int32_t>(p - first));
+    reader.Step(p - first);
     if (negative) value = 0u - value;
     result = static_cast<int32_t>(value);
     return 1;
@@ -440,19 +450,22 @@ int ValueObject::Parse(Reader& reader) {
    otherwise hide behind "expected an object". The text is not copied and may lie inside
    the earlier root, so that root goes only once the attempts are over; an exception
    from an attempt leaves the document as it was. */
+/* The readers find the end of the text as they come to it. Whatever they did not
+   reach is measured at the end, so that a text too long throws std::length_error
+   before anything changes, whether a root was read or not. */
 int Document::Parse(const char16_t* text) {
     if (!text) text = u"";
-    const size_t length = LengthOf(text);
-    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw std::length_error("TarnJson: text longer than 2^31 - 1 units");
-
     static constexpr ValueType Attempts[] = {TypeBool, TypeLong, TypeString, TypeArray, TypeObject};
     auto place = std::make_unique<Arena>();
     Error failure;
+    int32_t reached = 0;  // every unit before it is text
     for (const ValueType kind : Attempts) {
-        Reader reader(text, static_cast<int32_t>(length), place.get());
+        Reader reader(text, 0, place.get());
         std::unique_ptr<Value> attempt = MakeRoot(kind, place.get());
-        if (attempt->Parse(reader)) {
+        const int read = attempt->Parse(reader);
+        reached = std::max(reached, reader.offset);
+        if (read) {
+            const size_t length = LengthFrom(text, reached);
             error = failure;
             UseArena(std::move(place), std::move(attempt));
             parsedUnits = length;
@@ -461,6 +474,7 @@ int Document::Parse(const char16_t* text) {
         failure = reader.error;
         if (failure.code == ErrorNestingTooDeep) break;
     }
+    LengthFrom(text, reached);
     error = failure;
     UseArena(nullptr, nullptr);
     parsedUnits = 0;

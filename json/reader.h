@@ -2,7 +2,9 @@
 // strings, numbers and the start of the next value. Document::Parse (value.h) drives it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -33,14 +35,16 @@ constexpr int32_t MaxNestingDepth = 512;
 
 // One parse attempt over a NUL-terminated text that the reader does not own.
 struct Reader {
-    // text[length] must be the NUL that ends the text. Values are placed in `place`
-    // when one is given, else each in a block of its own.
-    Reader(const char16_t* units, int32_t length, Arena* place = nullptr)
-        : text(units), remaining(length), arena(place) {}
+    // The first `textUnits` units belong to the text even where they are NULs (text[textUnits]
+    // must then be the NUL that ends it); from there on, the first NUL ends the text.
+    // Document::Parse gives 0: its text ends at its first NUL, and the reader finds the
+    // end only where it comes to it, so the text is not read through once beforehand.
+    Reader(const char16_t* units, int32_t textUnits, Arena* place = nullptr)
+        : text(units), inside(textUnits), arena(place) {}
 
     const char16_t* text;
     int32_t offset = 0;     // index of the current unit
-    int32_t remaining;      // units from offset to the end; offset + remaining = length
+    int32_t inside;         // units from the start that are text whatever they hold
     Error error;            // the first failure of this attempt
     int32_t depth = 0;      // arrays and objects open around offset
     Arena* arena;           // where the values read are placed; none: the heap
@@ -51,18 +55,27 @@ struct Reader {
     std::vector<MemberEntry*> pendingMembers;
     Text decoded;  // a string value with escapes, until it is stored
 
-    bool AtEnd() const { return remaining == 0; }
-    int32_t Length() const { return offset + remaining; }
+    // Whether index is the end of the text, just past its last unit. The reader never
+    // looks past the end, so every unit before index is known to be text.
+    bool EndsAt(int32_t index) const { return text[index] == u'\0' && index >= inside; }
+    bool AtEnd() const { return EndsAt(offset); }
     // The unit at the offset; 0 at the end of the text.
-    char16_t Current() const { return AtEnd() ? u'\0' : text[offset]; }
-    void Step(int32_t count) {
-        offset += count;
-        remaining -= count;
+    char16_t Current() const { return text[offset]; }
+    // Throws std::length_error where the offset would pass 2^31 - 1.
+    void Step(ptrdiff_t count) {
+        if (count > MaxOffset - offset) TooLong();
+        offset += static_cast<int32_t>(count);
+    }
+    // The index of the unit at p, which lies in the text; throws std::length_error past
+    // 2^31 - 1.
+    int32_t IndexOf(const char16_t* p) const {
+        if (p - text > MaxOffset) TooLong();
+        return static_cast<int32_t>(p - text);
     }
     // Steps over tab, line feed, carriage return and space. Most places have none, so
     // that is looked at here and the stepping done out of line.
     void SkipBlanks() {
-        if (remaining != 0 && text[offset] <= u' ') SkipBlanksFrom();
+        if (text[offset] <= u' ') SkipBlanksFrom();
     }
 
     void SkipBlanksFrom();  // the blanks from the offset on
@@ -77,6 +90,9 @@ struct Reader {
     // Up to four hexadecimal digits from `at`: 0 when one is not a digit; at the end
     // of the text, the value of the digits read so far.
     char16_t ReadHex4(int32_t at) const;
+
+    static constexpr ptrdiff_t MaxOffset = std::numeric_limits<int32_t>::max();
+    [[noreturn]] static void TooLong();
 };
 
 // Reads a quoted string (after blanks) into destination: 1, or 0 with the error recorded.

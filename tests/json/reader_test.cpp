@@ -202,17 +202,23 @@ std::ostream& operator<<(std::ostream& os, const AttemptCase& c) {
 
 class SingleAttempt : public ::testing::TestWithParam<AttemptCase> {};
 
+// Each case twice: with the length given, and ending at its NUL with the length found
+// as the reader comes to it, as Document::Parse reads.
 TEST_P(SingleAttempt, RecordsItsOwnError) {
     const AttemptCase& c = GetParam();
     const Text text = c.text;
-    Reader reader(text.c_str(), static_cast<int32_t>(text.size()));
-    const std::unique_ptr<Value> value = CreateValue(c.kind, nullptr);
-    EXPECT_EQ(value->Parse(reader), c.result);
-    EXPECT_EQ(reader.offset, c.offset);
-    EXPECT_EQ(reader.offset + reader.remaining, static_cast<int32_t>(text.size()));
-    EXPECT_EQ(reader.error.code, c.code);
-    EXPECT_EQ(reader.error.line, c.line);
-    EXPECT_EQ(reader.error.column, c.column);
+    const auto length = static_cast<int32_t>(text.size());
+    for (const int32_t inside : {length, 0}) {
+        SCOPED_TRACE(inside == 0 ? "ending at its NUL" : "of a given length");
+        Reader reader(text.c_str(), inside);
+        const std::unique_ptr<Value> value = CreateValue(c.kind, nullptr);
+        EXPECT_EQ(value->Parse(reader), c.result);
+        EXPECT_EQ(reader.offset, c.offset);
+        EXPECT_EQ(reader.AtEnd(), reader.offset == length);
+        EXPECT_EQ(reader.error.code, c.code);
+        EXPECT_EQ(reader.error.line, c.line);
+        EXPECT_EQ(reader.error.column, c.column);
+    }
 }
 
 const AttemptCase AttemptCases[] = {
@@ -294,18 +300,37 @@ TEST(ReadString, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
     };
     for (const auto& c : cases) {
         const Text text = c.text;
-        Reader reader(text.c_str(), static_cast<int32_t>(text.size()));
-        Text read = u"earlier";
-        ASSERT_EQ(ReadString(reader, read), c.result) << ::testing::PrintToString(text);
-        if (c.result) {
-            EXPECT_EQ(read, c.read);
-            EXPECT_EQ(reader.offset, static_cast<int32_t>(text.size()));
-        } else {
-            EXPECT_EQ(reader.error.code, ErrorInvalidEscape);
-            EXPECT_EQ(reader.error.column, c.column) << ::testing::PrintToString(text);
+        for (const int32_t inside : {static_cast<int32_t>(text.size()), 0}) {
+            SCOPED_TRACE(inside == 0 ? "ending at its NUL" : "of a given length");
+            Reader reader(text.c_str(), inside);
+            Text read = u"earlier";
+            ASSERT_EQ(ReadString(reader, read), c.result) << ::testing::PrintToString(text);
+            if (c.result) {
+                EXPECT_EQ(read, c.read);
+                EXPECT_EQ(reader.offset, static_cast<int32_t>(text.size()));
+            } else {
+                EXPECT_EQ(reader.error.code, ErrorInvalidEscape);
+                EXPECT_EQ(reader.error.column, c.column) << ::testing::PrintToString(text);
+            }
         }
     }
 }
 
 }  // namespace
+// A NUL within the given length is a unit of the text; where no length is given, the
+// first NUL ends the text.
+TEST(ReadString, TakesANulInsideAGivenLengthAndEndsAtOneOtherwise) {
+    const Text text(u"\"a\0b\"", 5);
+    Reader given(text.c_str(), static_cast<int32_t>(text.size()));
+    Text read;
+    ASSERT_EQ(ReadString(given, read), 1);
+    EXPECT_EQ(read, Text(u"a\0b", 3));
+    EXPECT_TRUE(given.AtEnd());
+
+    Reader untilNul(text.c_str(), 0);
+    EXPECT_EQ(ReadString(untilNul, read), 0);
+    EXPECT_EQ(untilNul.error.code, ErrorUnterminatedString);
+    EXPECT_EQ(untilNul.error.column, 3);
+}
+
 }  // namespace TarnJson
