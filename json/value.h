@@ -300,7 +300,8 @@ public:
     // Reads a NUL-terminated text (nullptr reads as the empty text) and gives 1 when a
     // root value was read, 0 when none was; on 0, error says why and where. An earlier
     // root is replaced once the text has been read, so the text may lie inside it. The
-    // text is not kept.
+    // text is not kept. A text of 2^31 units or more throws std::length_error and leaves
+    // the document as it was.
     int Parse(const char16_t* text);
     // The document in the compact layout; the empty text when there is no root.
     Text ToText() const;
