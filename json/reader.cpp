@@ -449,10 +449,10 @@ int ValueObject::Parse(Reader& reader) {
    reported, except that a text nested too deep stops at once with that error: it would
    otherwise hide behind "expected an object". The text is not copied and may lie inside
    the earlier root, so that root goes only once the attempts are over; an exception
-   from an attempt leaves the document as it was. */
-/* The readers find the end of the text as they come to it. Whatever they did not
-   reach is measured at the end, so that a text too long throws std::length_error
-   before anything changes, whether a root was read or not. */
+   from an attempt leaves the document as it was. The readers find the end of the
+   text as they come to it; whatever none of them reached is measured at the end, so
+   that a text too long throws std::length_error before anything changes, whether a
+   root was read or not. */
 int Document::Parse(const char16_t* text) {
     if (!text) text = u"";
     static constexpr ValueType Attempts[] = {TypeBool, TypeLong, TypeString, TypeArray, TypeObject};
