@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test suite on this machine, from nothing: bootstraps it, builds the native,
-# sanitizer, fuzz, benchmark and Windows trees, and runs the native suite, the sanitized
+# Runs every test suite on this machine, from nothing: bootstraps it, builds the native
+# (with the TarnJson benchmark), sanitizer, fuzz and Windows trees, and runs the native suite, the sanitized
 # suite, the fuzz targets (about 20 s each), the Wine suite and smoke runs of the benchmarks
 # (TarnJson natively and under Wine, the DLL under Wine).
 set -euo pipefail
@@ -25,10 +25,11 @@ cmake --workflow --preset native-sanitize
 stage "fuzzing the TarnJson round trip and the exports' text logic"
 cmake --workflow --preset fuzz
 tests/fuzz/run.sh  # each target MIREL_FUZZ_SECONDS (default 20) seconds
+tests/fuzz/run.sh --campaign --workers 1 --seconds 2 init_ids  # the long mode works
 
 stage "benchmark smoke run"
-cmake --workflow --preset bench
-build/bench/bench/json/tarnjson_bench --smoke
+build/native/bench/json/tarnjson_bench --smoke
+build/native/bench/json/tarnjson_bench --rounds=1 --only=Parse/record/TarnJson  # the profiler's mode
 
 stage "Windows build and the Wine suite"
 cmake --workflow --preset windows-x86

@@ -11,13 +11,14 @@ endif()
 
 # mirel_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [PROPERTIES <ctest props...>])
 # One GoogleTest program; each test case becomes one CTest test. Under Wine the cases are
-# listed when ctest runs, so building needs no Wine prefix, and every case waits for the
-# prefix to be ready (fixture mirel_wine).
+# listed when ctest runs, so building needs no Wine prefix, every case waits for the
+# prefix to be ready (fixture mirel_wine), and a developer's MIREL3TH_TRACE never
+# reaches the library under test.
 function(mirel_add_gtest name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;PROPERTIES")
     if(MIREL_ROLE STREQUAL "wintests")
         # First, so that a caller who names fixtures of its own (with mirel_wine) wins.
-        list(PREPEND arg_PROPERTIES FIXTURES_REQUIRED mirel_wine)
+        list(PREPEND arg_PROPERTIES FIXTURES_REQUIRED mirel_wine ENVIRONMENT_MODIFICATION MIREL3TH_TRACE=unset:)
     endif()
     add_executable(${name} ${arg_SOURCES})
     mirel_warnings(${name})

@@ -160,7 +160,7 @@ void SendReport(const Trace& trace, HWND window, const wchar_t* actionName, cons
                                              SMTO_ABORTIFHUNG, ReportReplyTimeoutMs, &reply);
     if (sent == 0) {
         trace.Line("the report window gave no answer within ", ReportReplyTimeoutMs, " ms: ", SystemError{GetLastError()});
-    } else {
+    } else if (trace.On()) {  // the texts are measured only for the line
         trace.Line("the report window ", reply == 0 ? "refused" : "took", " the report (", data.cbData,
                    " bytes; action name ", wcslen(actionName), " units, details ", wcslen(details), " units)");
     }
@@ -176,10 +176,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 void MIREL3TH_CALL Init(const wchar_t* text) {
     const Trace trace("Init");
     try {
-        if (!IsReadableText(text)) {
-            trace.Line("the text is no pointer (", reinterpret_cast<std::uintptr_t>(text), "), read as empty");
-        }
-        const InitIds ids = ReadInitIds(IsReadableText(text) ? FromWide(text) : std::u16string());
+        const bool readable = IsReadableText(text);
+        if (!readable) trace.Line("the text is no pointer (", reinterpret_cast<std::uintptr_t>(text), "), read as empty");
+        const InitIds ids = ReadInitIds(readable ? FromWide(text) : std::u16string());
         ModuleConfig.secondId = ids.secondId;
         ModuleConfig.firstId = ids.firstId;
         trace.Line("firstId ", ids.firstId, ", secondId ", ids.secondId);

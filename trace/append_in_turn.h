@@ -29,11 +29,16 @@ inline bool WriteInTurn(HANDLE file, const void* bytes, DWORD size) {
     return locked && whole;
 }
 
-// Opens the file at `path` for appending, creating it, writes in turn and closes it again.
+// Opens (creating it) the file at `path` as WriteInTurn needs it, shared with every
+// other writer and reader; INVALID_HANDLE_VALUE when it cannot be opened.
+inline HANDLE OpenForAppending(const wchar_t* path) {
+    return CreateFileW(path, FILE_READ_DATA | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Opens the file at `path` for appending, writes in turn and closes it again.
 inline bool AppendInTurn(const wchar_t* path, const void* bytes, DWORD size) {
-    const HANDLE file = CreateFileW(path, FILE_READ_DATA | FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = OpenForAppending(path);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool ok = WriteInTurn(file, bytes, size);
     CloseHandle(file);

@@ -58,11 +58,7 @@ Trace::Trace(const char* exportName) noexcept : exportName_(exportName) {
     wchar_t name[NameCapacity];
     const DWORD length = GetEnvironmentVariableW(TraceVariable, name, NameCapacity);
     if (length == 0 || length >= NameCapacity) return;  // unset, empty or too long
-    // Appending only: every write lands at the end of the file, whoever else writes
-    // to it. Read access is what LockFileEx asks for.
-    file_ = CreateFileW(name, FILE_READ_DATA | FILE_APPEND_DATA,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = OpenForAppending(name);
 }
 
 Trace::~Trace() {

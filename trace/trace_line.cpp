@@ -1,6 +1,7 @@
 #include "trace/trace_line.h"
 
 #include <cstring>
+#include <string>
 
 namespace mirel {
 namespace {
@@ -8,13 +9,6 @@ namespace {
 constexpr std::uint32_t ReplacementCharacter = 0xFFFD;
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-template <typename Unit>
-std::size_t LengthOf(const Unit* text) {
-    std::size_t length = 0;
-    while (text[length] != 0) ++length;
-    return length;
-}
 
 }  // namespace
 
@@ -36,11 +30,11 @@ void TraceLine::Append(std::string_view utf8) {
 }
 
 void TraceLine::Append(const char16_t* text) {
-    if (text != nullptr) AppendUtf16(text, LengthOf(text));
+    if (text != nullptr) AppendUtf16(text, std::char_traits<char16_t>::length(text));
 }
 
 void TraceLine::Append(const wchar_t* text) {
-    if (text != nullptr) AppendUtf16(text, LengthOf(text));
+    if (text != nullptr) AppendUtf16(text, std::char_traits<wchar_t>::length(text));
 }
 
 void TraceLine::Append(SystemError error) {

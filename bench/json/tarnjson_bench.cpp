@@ -192,10 +192,11 @@ struct Library {
     std::function<std::function<void()>(const Sample&)> writer;  // parses once, then writes
 };
 
-// What the bodies produced, so that the compiler cannot drop their work.
-size_t produced = 0;
+// What the bodies produced, stored where the compiler must keep every store, so that
+// it cannot drop the work that made it.
+volatile size_t produced = 0;
 
-void Keep(size_t size) { produced += size; }
+void Keep(size_t size) { produced = produced + size; }
 
 const Library Libraries[] = {
     {"TarnJson",
@@ -416,7 +417,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < (smoke ? 1 : rounds); ++round)
         for (Case& c : cases)
             for (size_t library = 0; library < LibraryCount; ++library)
-                if (runs[library]) c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library], !smoke));
+                if (c.bodies[library]) c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library], !smoke));
 
     std::printf("TarnJson benchmark: %d round%s, %zu-bit build\n", smoke ? 1 : rounds, smoke || rounds == 1 ? "" : "s",
                 8 * sizeof(void*));

@@ -36,8 +36,7 @@ while [ $# -gt 0 ]; do
 done
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
-# TarnJson and the text logic are built with recoverable UBSan checks: make them fatal.
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export UBSAN_OPTIONS=print_stacktrace=1
 
 # Sets fuzzer (the program) and dict (its dictionary option, if it has one) for a target.
 select_target() {

@@ -9,15 +9,6 @@ using namespace mirel::test;
 
 namespace {
 
-const char* const recordText = R"({"passport":"p","email":"e"})";
-
-int CallGetUserInfo(LibraryBed& bed) {
-    BSTR info = nullptr;
-    const int result = bed.Library().GetUserInfo(&info);
-    SysFreeString(info);
-    return result;
-}
-
 TEST(Loader, LoadingTheLibraryLoadsNoComponent) {
     LibraryBed bed;
     ASSERT_TRUE(bed.Library().IsLoaded());
@@ -27,9 +18,9 @@ TEST(Loader, LoadingTheLibraryLoadsNoComponent) {
 
 TEST(Loader, CallsInOrder) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", recordText}});
+    bed.WriteConfig({{"account", SmallAccountRecord}});
     bed.Library().Init(L"5&6");
-    EXPECT_EQ(CallGetUserInfo(bed), 1);
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     EXPECT_EQ(bed.ComponentLog(),
               (Lines{"load", "factory IMirelUserInfo", "Initialize IMirelUserInfo 5 6", "GetAccountRecord",
                      "Uninitialize IMirelUserInfo", "Release IMirelUserInfo", "unload"}));
@@ -50,7 +41,7 @@ class LoaderFailureTest : public ::testing::TestWithParam<FailureCase> {};
 // released, the file is unloaded, and GetUserInfo gives 0.
 TEST_P(LoaderFailureTest, CarriesOnWithoutTheComponent) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", recordText}, {"userInfo", GetParam().userInfo}});
+    bed.WriteConfig({{"account", SmallAccountRecord}, {"userInfo", GetParam().userInfo}});
     bed.Library().Init(L"5&6");
     BSTR slot = reinterpret_cast<BSTR>(0x1234);
     EXPECT_EQ(bed.Library().GetUserInfo(&slot), 0);
@@ -75,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Loader, ComponentWithoutFactoryIsUnloadedAgain) {
     LibraryBed bed(Component::NoFactory);
-    EXPECT_EQ(CallGetUserInfo(bed), 0);
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 0);
     EXPECT_EQ(bed.ComponentLog(), (Lines{"load", "unload"}));
 }
 
 TEST(Loader, ComponentAbsentEverywhere) {
     LibraryBed bed(Component::None);
-    EXPECT_EQ(CallGetUserInfo(bed), 0);
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 0);
     EXPECT_TRUE(bed.ComponentLog().empty());
 }
 
@@ -90,8 +81,8 @@ TEST(Loader, ComponentAbsentEverywhere) {
 TEST(Loader, ComponentOnTheSearchPathIsFoundByItsBareName) {
     LibraryBed bed(Component::None);
     const ComponentOnSearchPath searchPath;
-    bed.WriteConfig({{"account", recordText}});
-    EXPECT_EQ(CallGetUserInfo(bed), 1);
+    bed.WriteConfig({{"account", SmallAccountRecord}});
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     EXPECT_EQ(bed.ComponentLog().front(), "load");
     EXPECT_EQ(bed.ComponentLog().back(), "unload");
 }
@@ -100,8 +91,8 @@ TEST(Loader, ComponentOnTheSearchPathIsFoundByItsBareName) {
 TEST(Loader, ComponentBesideTheLibraryComesFirst) {
     LibraryBed bed(Component::NoFactory);
     const ComponentOnSearchPath searchPath;
-    bed.WriteConfig({{"account", recordText}});
-    EXPECT_EQ(CallGetUserInfo(bed), 0);
+    bed.WriteConfig({{"account", SmallAccountRecord}});
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 0);
 }
 
 class CurrentDirectoryTest : public ::testing::TestWithParam<Component> {};
@@ -112,7 +103,7 @@ TEST_P(CurrentDirectoryTest, IsTheLibraryFolderAfterwards) {
     LibraryBed bed(GetParam());
     TempFolder elsewhere;
     ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.Path().c_str()));
-    CallGetUserInfo(bed);
+    bed.Library().GetUserInfoResult();
     EXPECT_TRUE(SameFolder(CurrentDirectory(), bed.Folder()))
         << ToUtf8(CurrentDirectory()) << " vs " << ToUtf8(bed.Folder());
     SetCurrentDirectoryW(bed.Folder().c_str());  // so `elsewhere` can be removed
@@ -146,7 +137,7 @@ TEST_P(LibraryFolderTest, ComponentBesideTheLibraryIsFound) {
     CopyInto(ProductFile(L"bin\\mirel3th.dll"), folder);
     CopyInto(ProductFile(L"bin\\mirelcore.dll"), folder);
     ScopedEnvironment config(L"MIRELCORE_CONFIG", nullptr);
-    WriteUtf8File(folder + L"mirelcore.json", Json{{"account", recordText}}.dump());
+    WriteUtf8File(folder + L"mirelcore.json", Json{{"account", SmallAccountRecord}}.dump());
     const std::wstring previous = CurrentDirectory();
     {
         Mirel3th library(folder + L"mirel3th.dll");

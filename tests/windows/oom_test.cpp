@@ -255,16 +255,14 @@ void PrintTo(const ExhaustionCase& testCase, std::ostream* out) {
 }
 
 // Every line of the trace whole, and one result line for each call made.
-void ExpectWholeTrace(const std::wstring& path, int calls, long failAt) {
+void ExpectWholeTrace(const TraceFile& trace, int calls, long failAt) {
     int results = 0;
-    for (const std::string& line : ReadLines(path)) {
-        TraceEvent parts;
-        EXPECT_TRUE(ParseTraceLine(line, parts)) << "malformed trace line: " << line;
-        const size_t colon = parts.event.find(": ");
-        if (colon != std::string::npos && parts.event.compare(colon + 2, 7, "returns") == 0) ++results;
+    for (const std::string& event : trace.Events()) {
+        const size_t colon = event.find(": ");
+        if (colon != std::string::npos && event.compare(colon + 2, 7, "returns") == 0) ++results;
     }
     EXPECT_EQ(results, calls) << "result lines in the trace when allocation " << failAt << " failed";
-    DeleteFileW(path.c_str());
+    DeleteFileW(trace.Path().c_str());
 }
 
 class ExhaustionTest : public ::testing::TestWithParam<ExhaustionCase> {
@@ -291,7 +289,7 @@ protected:
             EXPECT_EQ(second, Outcome::Whole) << "the call after allocation " << failAt << " failed gave "
                                               << Name(second);
             plan = AllocationPlan{};
-            if (trace) ExpectWholeTrace(trace->Path(), 2 * GetParam().exportCase.exportCalls, failAt);
+            if (trace) ExpectWholeTrace(*trace, 2 * GetParam().exportCase.exportCalls, failAt);
             if (failAt == 0) return made;
         }
         EXPECT_EQ(GetModuleHandleW(bed_.LibraryPath().c_str()), nullptr) << "the library was not unloaded";

@@ -236,6 +236,13 @@ int Mirel3th::NavigateMirelUrl(const wchar_t* address) {
 
 int Mirel3th::GetUserInfo(BSTR* slot) { return CallExport(callsOverlap_, getUserInfo_, "GetUserInfo", slot); }
 
+int Mirel3th::GetUserInfoResult() {
+    BSTR info = nullptr;
+    const int result = GetUserInfo(&info);
+    SysFreeString(info);
+    return result;
+}
+
 LibraryBed::LibraryBed(Component component)
     : previousDirectory_(CurrentDirectory()),
       componentLog_(folder_.File(L"mirelcore.log")),

@@ -133,6 +133,8 @@ public:
     int NavigateUrl(const wchar_t* address);
     int NavigateMirelUrl(const wchar_t* address);
     int GetUserInfo(BSTR* slot);
+    // GetUserInfo into a slot of its own, whose string is freed: only the result.
+    int GetUserInfoResult();
 
 private:
     using InitFn = void(__stdcall*)(const wchar_t*);
@@ -150,6 +152,9 @@ private:
 };
 
 enum class Component { Normal, NoFactory, None };
+
+// An account record with a passport and an e-mail, the least a signed-in member has.
+inline constexpr const char* SmallAccountRecord = R"({"passport":"p","email":"e"})";
 
 // One test's library: a folder with mirel3th.dll and the chosen component, the
 // environment naming its config and log files (and no trace file, whatever the

@@ -3,6 +3,7 @@
 // the values it must never hold, and whole lines from threads of two processes at once.
 #include "test_bed.h"
 #include "trace_file.h"
+#include "tests/text/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ using namespace mirel::test;
 using mirel::tools::ReportWindow;
 
 namespace {
-
-const char* const recordText = R"({"passport":"p","email":"e"})";
-
-int CallGetUserInfo(Mirel3th& library) {
-    BSTR info = nullptr;
-    const int result = library.GetUserInfo(&info);
-    SysFreeString(info);
-    return result;
-}
 
 // Replaces every "{folder}" with the test folder, as the loader writes it.
 Lines WithFolder(Lines lines, const std::wstring& folder) {
@@ -51,34 +43,34 @@ TEST_P(TraceOfGetUserInfoTest, SaysWhatHappened) {
     bed.WriteConfig(GetParam().config);
     bed.Library().Init(L"5&6");
     const TraceFile trace(bed.Folder() + L"trace.log");
-    CallGetUserInfo(bed.Library());
+    bed.Library().GetUserInfoResult();
     EXPECT_EQ(trace.Events(), WithFolder(GetParam().events, bed.Folder()));
 }
 
 const LoadCase loadCases[] = {
-    {"Loaded", Component::Normal, {{"account", recordText}},
+    {"Loaded", Component::Normal, {{"account", SmallAccountRecord}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
       "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
       "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000",
       "GetUserInfo: the account record is a JSON object of 28 units", "GetUserInfo: returns 1"}},
-    {"ComponentAbsent", Component::None, {{"account", recordText}},
+    {"ComponentAbsent", Component::None, {{"account", SmallAccountRecord}},
      {"GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 126",
       "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order",
       "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 126", "GetUserInfo: returns 0"}},
-    {"NoFactory", Component::NoFactory, {{"account", recordText}},
+    {"NoFactory", Component::NoFactory, {{"account", SmallAccountRecord}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
       "GetUserInfo: IMirelUserInfo: the component has no MirelGetClassObject: error 127", "GetUserInfo: returns 0"}},
-    {"FactoryFails", Component::Normal, {{"account", recordText}, {"userInfo", {{"factory", "fail"}}}},
+    {"FactoryFails", Component::Normal, {{"account", SmallAccountRecord}, {"userInfo", {{"factory", "fail"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
       "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005, no interface", "GetUserInfo: returns 0"}},
-    {"FactoryGivesNull", Component::Normal, {{"account", recordText}, {"userInfo", {{"factory", "null"}}}},
+    {"FactoryGivesNull", Component::Normal, {{"account", SmallAccountRecord}, {"userInfo", {{"factory", "null"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
       "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000, no interface", "GetUserInfo: returns 0"}},
     {"FactoryFailsButWritesThePointer", Component::Normal,
-     {{"account", recordText}, {"userInfo", {{"factory", "fail-with-pointer"}}}},
+     {{"account", SmallAccountRecord}, {"userInfo", {{"factory", "fail-with-pointer"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
       "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005", "GetUserInfo: returns 0"}},
-    {"InitializeFails", Component::Normal, {{"account", recordText}, {"userInfo", {{"initialize", "fail"}}}},
+    {"InitializeFails", Component::Normal, {{"account", SmallAccountRecord}, {"userInfo", {{"initialize", "fail"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
       "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
       "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x80004005", "GetUserInfo: returns 0"}},
@@ -91,7 +83,7 @@ const LoadCase loadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Component, TraceOfGetUserInfoTest, ::testing::ValuesIn(loadCases),
-                         [](const auto& testCase) { return testCase.param.name; });
+                         mirel::CaseName());
 
 // The component's own lines are the same in every case below: only the record differs.
 struct RecordCase {
@@ -108,7 +100,7 @@ TEST_P(TraceOfRecordTest, SaysWhyItsValuesAreEmpty) {
     LibraryBed bed;
     bed.WriteConfig({{"account", GetParam().record}});
     const TraceFile trace(bed.Folder() + L"trace.log");
-    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     const Lines events = trace.Events();
     ASSERT_EQ(events.size(), 5u) << ::testing::PrintToString(events);
     EXPECT_EQ(events[3], std::string("GetUserInfo: ") + GetParam().event);
@@ -124,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "the account record (15 units) is no JSON object: parse error 6 at line 2, column 6"},
         RecordCase{"Array", R"(["p"])", "the account record (5 units) is no JSON object but an array"},
         RecordCase{"Text", R"("p")", "the account record (3 units) is no JSON object but a string"}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
     LibraryBed bed(Component::None);
     const ComponentOnSearchPath searchPath;
-    bed.WriteConfig({{"account", recordText}});
+    bed.WriteConfig({{"account", SmallAccountRecord}});
     const TraceFile trace(bed.Folder() + L"trace.log");
-    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     const Lines events = trace.Events();
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[0], "GetUserInfo: IMirelUserInfo: cannot load " + ToUtf8(bed.Folder()) + "mirelcore.dll: error 126");
@@ -144,13 +136,13 @@ TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
 // renamed): it can no longer be made the current directory, and nothing is loaded.
 TEST(TraceOfLoader, LibraryFolderGone) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", recordText}});
+    bed.WriteConfig({{"account", SmallAccountRecord}});
     const TempFolder elsewhere;
     const TraceFile trace(elsewhere.File(L"trace.log"));
     const std::wstring folder = bed.Folder().substr(0, bed.Folder().size() - 1);
     const std::wstring moved = elsewhere.File(L"moved");
     ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str())) << GetLastError();
-    const int result = CallGetUserInfo(bed.Library());
+    const int result = bed.Library().GetUserInfoResult();
     MoveFileW(moved.c_str(), folder.c_str());
     EXPECT_EQ(result, 0);
     EXPECT_EQ(trace.Events(),
@@ -180,7 +172,7 @@ TEST(TraceOfInit, TheIdsItRead) {
 
 TEST(TraceOfNavigation, NoSessionId) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", recordText}});
+    bed.WriteConfig({{"account", SmallAccountRecord}});
     const TraceFile trace(bed.Folder() + L"trace.log");
     EXPECT_EQ(bed.Library().NavigateUrl(L"https://site.test/page"), 1);
     bed.WaitForUrls(1);
@@ -312,7 +304,7 @@ TEST_F(TraceOfReportTest, TimedOut) {
 // appending to a file that already holds lines.
 TEST(TraceSwitch, OnAndOffWhileRunning) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", recordText}});
+    bed.WriteConfig({{"account", SmallAccountRecord}});
     bed.Library().Init(L"5&6");
     const std::wstring first = bed.Folder() + L"first.log";
     const std::wstring second = bed.Folder() + L"second.log";
@@ -324,24 +316,24 @@ TEST(TraceSwitch, OnAndOffWhileRunning) {
         return lines;
     };
 
-    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     {
         const TraceFile trace(first);
-        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+        EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     }
     EXPECT_EQ(eventsOf(first), oneCall);
     {
         const ScopedEnvironment empty(L"MIREL3TH_TRACE", L"");
-        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+        EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     }
-    EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     {
         const TraceFile trace(second);
-        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+        EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     }
     {
         const TraceFile trace(first);
-        EXPECT_EQ(CallGetUserInfo(bed.Library()), 1);
+        EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     }
     EXPECT_EQ(eventsOf(first), twice());
     EXPECT_EQ(eventsOf(second), oneCall);
@@ -359,7 +351,7 @@ class UnwritableTraceTest : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableTraceTest, ChangesNoResult) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", R"({"passport":"p","email":"e"})"}, {"sessionId", "s"}});
+    bed.WriteConfig({{"account", SmallAccountRecord}, {"sessionId", "s"}});
     const std::wstring path = GetParam().path(bed.Folder());
     // Held open without sharing, so that nobody else can open it.
     const HANDLE locked = CreateFileW((bed.Folder() + L"locked.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -386,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"OpenedWithoutSharing", [](const std::wstring& folder) { return folder + L"locked.log"; }},
         UnwritableCase{"NameTooLong",
                        [](const std::wstring& folder) { return folder + std::wstring(2000, L'n') + L".log"; }}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 // The trace goes into bug reports: whatever path a call takes, none of the member's
 // values, the caller's texts or the address opened may be in it.
@@ -437,16 +429,16 @@ TEST_P(SecretsTest, NeverInTheTrace) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, SecretsTest,
     ::testing::Values(
-        SecretCase{"GetUserInfo", [](LibraryBed& bed, int) { CallGetUserInfo(bed.Library()); }},
+        SecretCase{"GetUserInfo", [](LibraryBed& bed, int) { bed.Library().GetUserInfoResult(); }},
         SecretCase{"GetUserInfoRecordNoObject",
                    [](LibraryBed& bed, int) {
                        bed.WriteConfig({{"account", "[\"" + SecretRecord() + "\"]"}});
-                       CallGetUserInfo(bed.Library());
+                       bed.Library().GetUserInfoResult();
                    }},
         SecretCase{"GetUserInfoRecordBroken",
                    [](LibraryBed& bed, int) {
                        bed.WriteConfig({{"account", SecretRecord().substr(0, 40)}});
-                       CallGetUserInfo(bed.Library());
+                       bed.Library().GetUserInfoResult();
                    }},
         SecretCase{"NavigateUrl",
                    [](LibraryBed& bed, int) {
@@ -472,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                        Report(bed);
                    }},
         SecretCase{"ReportWithoutWindow", [](LibraryBed& bed, int) { Report(bed); }}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 // The host program calling the library of a test's folder in a process of its own, its
 // output dropped. It inherits the environment, MIREL3TH_TRACE with it.
@@ -519,7 +511,7 @@ private:
 // lines come in the order of its calls.
 TEST(TraceThreads, EveryLineArrivesWhole) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", recordText}});
+    bed.WriteConfig({{"account", SmallAccountRecord}});
     bed.Library().Init(L"5&6");
     const TraceFile trace(bed.Folder() + L"trace.log");
     Mirel3th& library = bed.Library();
@@ -556,7 +548,7 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
         threads.emplace_back([&] {
             waitForGo();
             for (int call = 0; call < leastCalls || host.Running(); ++call) {
-                if (CallGetUserInfo(library) != 1) ++failures;
+                if (library.GetUserInfoResult() != 1) ++failures;
             }
         });
         threads.emplace_back([&] {
