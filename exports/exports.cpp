@@ -74,7 +74,8 @@ void TraceRecordShape(const Trace& trace, const std::u16string& record) {
             trace.Line("the account record is a JSON object of ", record.size(), " units");
         } else if (shape.root == TarnJson::TypeNone) {
             trace.Line("the account record (", record.size(), " units) is no JSON object: parse error ",
-                       shape.error.code, " at line ", shape.error.line, ", column ", shape.error.column);
+                       static_cast<int32_t>(shape.error.code), " at line ", shape.error.line, ", column ",
+                       shape.error.column);
         } else {
             trace.Line("the account record (", record.size(), " units) is no JSON object but ", KindOf(shape.root));
         }

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <new>
 
+#include "json/portable.h"
+
 namespace TarnJson {
 
 // Blocks are handed out front to back from slabs of FirstSlab bytes, then twice as many,
-// up to SlabSize; a block too large for that gets a slab of its own. Single blocks are never given back: the document
-// that owns the arena frees everything in it after its values have been destroyed.
+// up to SlabSize; a block of more than a quarter of SlabSize gets a slab of its own.
+// Single blocks are never given back: the document that owns the arena frees everything
+// in it after its values have been destroyed.
 // Used by one thread at a time, like the document; any thread may destroy it.
 class Arena {
 public:
@@ -35,7 +38,7 @@ public:
         // The parser fills the slab front to back; asking for the lines a little ahead
         // keeps it from waiting on each fresh one. Past the slab's end this fetches a
         // line that is not needed, nothing more.
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(top_) + FetchAhead), 1);
+        TARNJSON_PREFETCH(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(top_) + FetchAhead), 1);
         return block;
     }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "json/portable.h"
 #include "json/value.h"
 
 namespace TarnJson {
@@ -21,13 +22,13 @@ constexpr ptrdiff_t FetchLimit = 4096;
    Always inlined: a function that does nothing but fetch counts as free of effects, and
    calls to it are dropped. */
 template <FetchFor use>
-[[gnu::always_inline]] inline void FetchElement(Value* const* elements, int32_t next, int32_t count) {
+TARNJSON_ALWAYS_INLINE void FetchElement(Value* const* elements, int32_t next, int32_t count) {
     if (next + 1 >= count) return;
     const auto* first = reinterpret_cast<const char*>(elements[next]);
     const auto* after = reinterpret_cast<const char*>(elements[next + 1]);
     const ptrdiff_t span = after > first && after - first <= FetchLimit ? after - first : CacheLine;
     for (ptrdiff_t offset = 0; offset < span; offset += CacheLine)
-        __builtin_prefetch(first + offset, static_cast<int>(use));
+        TARNJSON_PREFETCH(first + offset, static_cast<int>(use));
 }
 
 }  // namespace TarnJson

@@ -13,21 +13,6 @@
 
 namespace TarnJson {
 
-// Codes stored in Error::code. 2 is not assigned.
-enum ErrorCode : int32_t {
-    ErrorNone = 0,                // no error
-    ErrorExpectedObject = 1,      // an object must start here with an opening brace
-    ErrorExpectedString = 3,      // a string value or member key must start here with a quotation mark
-    ErrorUnterminatedString = 4,  // the text ends inside a string
-    ErrorIncompleteNumber = 5,    // a minus sign is the last character of the text
-    ErrorExpectedColon = 6,       // a colon must follow a member key
-    ErrorExpectedSeparator = 7,   // a comma or the closer must follow an element or member
-    ErrorInvalidEscape = 8,       // a backslash escape is none of the accepted forms
-    ErrorExpectedValue = 9,       // a value must start here and none could be read
-    ErrorExpectedArray = 10,      // an array must start here with an opening bracket
-    ErrorNestingTooDeep = 11,     // this bracket or brace opens more than MaxNestingDepth levels
-};
-
 // Deepest nesting of arrays and objects that a text may have. Reading, writing and
 // destroying recurse once per level, at most about 200 bytes of stack per level in an
 // unoptimised 32-bit build, so a full-depth text needs about 100 KiB of a 1 MiB stack.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "json/arena.h"
+#include "json/error.h"
 #include "json/members.h"
 
 namespace TarnJson {
@@ -24,16 +25,6 @@ enum ValueType : int32_t {
     TypeString = 4,
     TypeLong = 5,
     TypeArray = 7,
-};
-
-// Where and why a parse failed. code is an ErrorCode (reader.h); line and column are
-// 1-based, counted in UTF-16 units, and stay -1 until a failure is recorded.
-struct Error {
-    int32_t code = 0;
-    int32_t line = -1;
-    int32_t column = -1;
-
-    bool Recorded() const { return column != -1; }
 };
 
 class Value;
