@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "tests/text/case_name.h"
+
 using mirel::IMirelServer;
 using mirel::IMirelUserInfo;
 using namespace mirel::test;
@@ -200,6 +206,105 @@ TEST_F(ComponentTest, ReadsTheConfigBesideItselfWhenNoneIsNamed) {
     EXPECT_EQ(std::wstring(record), L"beside");
     SysFreeString(record);
     info->Release();
+}
+
+// What this thread sends to a debugger while it lives: OutputDebugString raises an
+// exception that a debugger would take, here taken by a vectored handler first.
+class DebuggerOutput {
+public:
+    DebuggerOutput() : handler_(AddVectoredExceptionHandler(1, &Take)) { current_ = this; }
+    ~DebuggerOutput() {
+        RemoveVectoredExceptionHandler(handler_);
+        current_ = nullptr;
+    }
+    DebuggerOutput(const DebuggerOutput&) = delete;
+    DebuggerOutput& operator=(const DebuggerOutput&) = delete;
+
+    const std::vector<std::wstring>& Texts() const { return texts_; }
+
+private:
+    static constexpr DWORD PrintWide = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C
+    static constexpr DWORD PrintAnsi = 0x40010006;  // DBG_PRINTEXCEPTION_C
+
+    static LONG CALLBACK Take(EXCEPTION_POINTERS* exception) {
+        const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+        if (current_ == nullptr || record.NumberParameters < 2 ||
+            (record.ExceptionCode != PrintWide && record.ExceptionCode != PrintAnsi)) {
+            return EXCEPTION_CONTINUE_SEARCH;
+        }
+        const auto text = record.ExceptionInformation[1];
+        if (record.ExceptionCode == PrintWide) {
+            current_->texts_.emplace_back(reinterpret_cast<const wchar_t*>(text));
+        } else {
+            const std::string ansi(reinterpret_cast<const char*>(text));
+            current_->texts_.emplace_back(ansi.begin(), ansi.end());
+        }
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+
+    static inline DebuggerOutput* current_ = nullptr;
+    void* handler_;
+    std::vector<std::wstring> texts_;
+};
+
+struct UnusableConfigCase {
+    const char* name;
+    std::optional<std::string> text;  // none: no file
+    const char* why;
+};
+
+void PrintTo(const UnusableConfigCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ComponentConfigTest : public ComponentTest, public ::testing::WithParamInterface<UnusableConfigCase> {};
+
+// Every call of the library would fail for want of a record: the component says why,
+// with the path it looked at, in its log and to a debugger, on each factory call.
+TEST_P(ComponentConfigTest, SaysWhyItCannotUseTheConfig) {
+    const std::wstring path = folder_.File(L"mirelcore.json");
+    if (GetParam().text) WriteUtf8File(path, *GetParam().text);
+    const std::string said = "config " + ToUtf8(path) + ": " + GetParam().why;
+    const DebuggerOutput debugger;
+    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    ASSERT_NE(info, nullptr);
+    info->Release();
+    EXPECT_EQ(Log(), (Lines{"load", said, "factory IMirelUserInfo", "Release IMirelUserInfo"}));
+    EXPECT_EQ(debugger.Texts(), std::vector<std::wstring>{L"mirelcore: " + FromUtf8(said) + L"\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, ComponentConfigTest,
+                         ::testing::Values(UnusableConfigCase{"Missing", std::nullopt, "missing (error 2)"},
+                                           UnusableConfigCase{"NoValidJson", "{\"account\": \"a\",}", "no valid JSON"},
+                                           UnusableConfigCase{"Empty", "", "no valid JSON"},
+                                           UnusableConfigCase{"NoObject", "[\"account\"]", "no JSON object"}),
+                         mirel::CaseName());
+
+TEST_F(ComponentTest, ReadsTheConfigWithoutAWord) {
+    WriteConfig(Json::object());
+    const DebuggerOutput debugger;
+    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    ASSERT_NE(info, nullptr);
+    info->Release();
+    EXPECT_EQ(Log(), (Lines{"load", "factory IMirelUserInfo", "Release IMirelUserInfo"}));
+    EXPECT_TRUE(debugger.Texts().empty());
+}
+
+// Initialize returns the HRESULT the config spells, so that the library's handling of
+// any code can be seen.
+TEST_F(ComponentTest, InitializeReturnsTheHresultNamed) {
+    for (const auto& [text, result] : {std::pair<const char*, HRESULT>{"0x80070002", HRESULT_FROM_WIN32(2)},
+                                       {"0X00000002", 2},
+                                       {"0x8007", 0x8007},
+                                       {"0xnonsense", S_OK},
+                                       {"0x", S_OK}}) {
+        SCOPED_TRACE(text);
+        WriteConfig({{"userInfo", {{"initialize", text}}}});
+        IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->Initialize(1, 2), result);
+        info->Release();
+        FreeLibrary(module_);
+        module_ = nullptr;
+    }
 }
 
 TEST(NoFactoryComponent, ExportsNoFactory) {

@@ -254,6 +254,7 @@ LibraryBed::LibraryBed(Component component)
     CopyInto(ProductFile(L"bin\\mirel3th.dll"), Folder());
     if (component == Component::Normal) CopyInto(ProductFile(L"bin\\mirelcore.dll"), Folder());
     if (component == Component::NoFactory) CopyInto(ProductFile(L"bin\\nofactory\\mirelcore.dll"), Folder());
+    WriteConfig(Json::object());
     library_ = std::make_unique<Mirel3th>(folder_.File(L"mirel3th.dll"));
 }
 

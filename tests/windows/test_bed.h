@@ -156,8 +156,9 @@ enum class Component { Normal, NoFactory, None };
 // An account record with a passport and an e-mail, the least a signed-in member has.
 inline constexpr const char* SmallAccountRecord = R"({"passport":"p","email":"e"})";
 
-// One test's library: a folder with mirel3th.dll and the chosen component, the
-// environment naming its config and log files (and no trace file, whatever the
+// One test's library: a folder with mirel3th.dll and the chosen component, an empty
+// config (so that the component's log holds only the calls; without a config it says
+// so first, see mirelcore_tests), the environment naming its config and log files (and no trace file, whatever the
 // developer's environment says), and the library loaded from there.
 class LibraryBed {
 public:

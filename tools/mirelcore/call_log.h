@@ -21,6 +21,9 @@ public:
     // UTF-16 text written as UTF-8; "(null)" for a null pointer.
     LogLine& Add(const wchar_t* text);
 
+    // The line so far, UTF-8.
+    const Bytes& Text() const { return line_; }
+
     // Appends the line and a line feed, in turn with any other thread or process that
     // writes the log, and closes the file again at once: the log must survive the
     // component being unloaded, or the process dying, right after the event.

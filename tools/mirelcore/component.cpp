@@ -61,7 +61,7 @@ public:
 
     HRESULT __stdcall Initialize(std::int32_t firstId, std::int32_t secondId) override {
         Log("Initialize").Add(" ").Add(firstId).Add(" ").Add(secondId).Write();
-        return Derived::BehaviourOf(config_).initializeFails ? E_FAIL : S_OK;
+        return static_cast<HRESULT>(Derived::BehaviourOf(config_).initializeResult);
     }
 
     HRESULT __stdcall Uninitialize() override {

@@ -2,7 +2,7 @@
 //
 //   {"account": "<record text>" | {...} | null,  "sessionId": "<text>",
 //    "userInfo": {"factory": "ok" | "fail" | "null" | "fail-with-pointer",
-//                 "initialize": "ok" | "fail"},
+//                 "initialize": "ok" | "fail" | "0x<HRESULT>"},
 //    "server":   {...the same...}}
 //
 // The path comes from MIRELCORE_CONFIG, else mirelcore.json beside the DLL.
@@ -21,7 +21,7 @@ enum class FactoryMode {
 
 struct InterfaceBehaviour {
     FactoryMode factory = FactoryMode::Ok;
-    bool initializeFails = false;
+    long initializeResult = 0;  // the HRESULT Initialize returns: S_OK, E_FAIL or any named
 };
 
 // A text that may be absent.
@@ -37,7 +37,9 @@ struct ComponentConfig {
     InterfaceBehaviour server;
 
     // A missing, unreadable or malformed file gives the defaults: both interfaces work,
-    // no account record and no session id.
+    // no account record and no session id. That the file could not be used, and where
+    // it was looked for, goes to the call log and to the debugger (OutputDebugStringW),
+    // since the library's calls then fail without saying why.
     static ComponentConfig Load();
 };
 
