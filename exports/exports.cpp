@@ -136,7 +136,7 @@ int NavigateSignedIn(const Trace& trace, const wchar_t* address, PassportKey key
             ShellExecuteW(nullptr, L"open", opened.c_str(), nullptr, nullptr, SW_SHOW));
         // Above 32 is success, else a shell error code.
         trace.Line("ShellExecuteW ", shell > 32 ? "opened" : "failed to open", " an address of ", opened.size(),
-                   " units: ", shell);
+                   " units: ", ShellResult{shell});
         return trace.Returns(1);
     } catch (...) {
         trace.Line("out of memory");

@@ -14,6 +14,20 @@ constexpr DWORD NameCapacity = 1024;
 // Units of a module path in a line; a longer one is cut with the line.
 constexpr DWORD PathCapacity = 512;
 
+// Units of the system's text for a code; a longer one is left out.
+constexpr DWORD MessageCapacity = 512;
+
+// The system's text for `code` into `text`, in US English where the system has it and
+// else in its own choice of language; empty when it has none. On the stack: the trace
+// allocates nothing.
+std::wstring_view SystemText(DWORD code, wchar_t (&text)[MessageCapacity]) {
+    constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                                  MessageCapacity, nullptr);
+    if (length == 0) length = FormatMessageW(flags, nullptr, code, 0, text, MessageCapacity, nullptr);
+    return std::wstring_view(text, length);
+}
+
 // "2026-12-23T17:41:03.120Z", in UTC so that the lines of hosts in other time zones
 // line up.
 void AppendTime(TraceLine& line) {
@@ -40,12 +54,30 @@ void AppendTime(TraceLine& line) {
 
 }  // namespace
 
+void Append(TraceLine& line, SystemError error) {
+    wchar_t text[MessageCapacity];
+    line.Append(error, SystemText(error.code, text));
+}
+
+// A failure of the Win32 facility carries a system error code; other failures may have
+// texts of their own. Success codes other than S_OK and S_FALSE are the component's
+// own: the system's text for the same number would be another code's.
+void Append(TraceLine& line, Hresult result) {
+    const auto value = static_cast<DWORD>(result.value);
+    wchar_t text[MessageCapacity];
+    std::wstring_view systemText;
+    if (HresultName(result.value) == nullptr && FAILED(result.value)) {
+        systemText = SystemText(HRESULT_FACILITY(value) == FACILITY_WIN32 ? HRESULT_CODE(value) : value, text);
+    }
+    line.Append(result, systemText);
+}
+
 void Append(TraceLine& line, ModulePath path) {
     wchar_t name[PathCapacity];
     const DWORD length = GetModuleFileNameW(path.module, name, PathCapacity);
     if (length == 0) {
         line.Append("(path unknown: ");
-        line.Append(SystemError{GetLastError()});
+        Append(line, SystemError{GetLastError()});
         line.Append(")");
         return;
     }

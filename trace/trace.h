@@ -30,6 +30,11 @@ struct ModulePath {
 
 void Append(TraceLine& line, ModulePath path);
 
+// Codes with the system's own text for them (FormatMessageW, in English where the
+// system has it): "error 126 (Module not found)", "0x80070002 (File not found)".
+void Append(TraceLine& line, SystemError error);
+void Append(TraceLine& line, Hresult result);
+
 // Every other part as TraceLine takes it.
 template <typename Part>
 void Append(TraceLine& line, const Part& part) {

@@ -10,7 +10,47 @@ constexpr std::uint32_t ReplacementCharacter = 0xFFFD;
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// Line breaks, tabs and spaces: where the system's texts may break a line.
+bool IsBlank(wchar_t unit) { return unit <= L' '; }
+
+// The shell's own names for ShellExecuteW's results of 32 and below. 2, 3 and 11 are
+// system error codes that the shell hands on.
+const char* ShellErrorName(std::intptr_t value) {
+    switch (value) {
+        case 0: return "out of memory or resources";
+        case 2: return "SE_ERR_FNF";
+        case 3: return "SE_ERR_PNF";
+        case 5: return "SE_ERR_ACCESSDENIED";
+        case 8: return "SE_ERR_OOM";
+        case 11: return "ERROR_BAD_FORMAT";
+        case 26: return "SE_ERR_SHARE";
+        case 27: return "SE_ERR_ASSOCINCOMPLETE";
+        case 28: return "SE_ERR_DDETIMEOUT";
+        case 29: return "SE_ERR_DDEFAIL";
+        case 30: return "SE_ERR_DDEBUSY";
+        case 31: return "SE_ERR_NOASSOC";
+        case 32: return "SE_ERR_DLLNOTFOUND";
+        default: return nullptr;
+    }
+}
+
 }  // namespace
+
+const char* HresultName(std::int32_t value) {
+    switch (static_cast<std::uint32_t>(value)) {
+        case 0x00000000u: return "S_OK";
+        case 0x00000001u: return "S_FALSE";
+        case 0x80004001u: return "E_NOTIMPL";
+        case 0x80004002u: return "E_NOINTERFACE";
+        case 0x80004003u: return "E_POINTER";
+        case 0x80004005u: return "E_FAIL";
+        case 0x8000FFFFu: return "E_UNEXPECTED";
+        case 0x80070005u: return "E_ACCESSDENIED";
+        case 0x8007000Eu: return "E_OUTOFMEMORY";
+        case 0x80070057u: return "E_INVALIDARG";
+        default: return nullptr;
+    }
+}
 
 void TraceLine::Append(const char* utf8) {
     if (utf8 != nullptr) Append(std::string_view(utf8));
@@ -37,17 +77,29 @@ void TraceLine::Append(const wchar_t* text) {
     if (text != nullptr) AppendUtf16(text, std::char_traits<wchar_t>::length(text));
 }
 
-void TraceLine::Append(SystemError error) {
+void TraceLine::Append(SystemError error, std::wstring_view systemText) {
     Append("error ");
     Append(error.code);
+    AppendAside(systemText);
 }
 
-void TraceLine::Append(Hresult result) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const auto value = static_cast<std::uint32_t>(result.value);
-    char text[10] = {'0', 'x'};
-    for (int digit = 0; digit < 8; ++digit) text[2 + digit] = Hex[(value >> (28 - 4 * digit)) & 0xF];
-    AppendWhole(text, sizeof text);
+void TraceLine::Append(Hresult result, std::wstring_view systemText) {
+    AppendHex(static_cast<std::uint32_t>(result.value));
+    if (const char* name = HresultName(result.value)) {
+        AppendAside(name);
+    } else {
+        AppendAside(systemText);
+    }
+}
+
+void TraceLine::Append(ShellResult result) {
+    Append(result.value);
+    AppendAside(result.value > 32 ? "success" : ShellErrorName(result.value));
+}
+
+void TraceLine::Append(NamedCode code) {
+    Append(code.code);
+    AppendAside(code.name);
 }
 
 std::string_view TraceLine::Finish() {
@@ -58,6 +110,42 @@ std::string_view TraceLine::Finish() {
     }
     bytes_[length_++] = '\n';
     return std::string_view(bytes_, length_);
+}
+
+void TraceLine::AppendHex(std::uint32_t value) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    char text[10] = {'0', 'x'};
+    for (int digit = 0; digit < 8; ++digit) text[2 + digit] = Hex[(value >> (28 - 4 * digit)) & 0xF];
+    AppendWhole(text, sizeof text);
+}
+
+void TraceLine::AppendAside(std::wstring_view text) {
+    // Without the blanks and periods at either end, each run of blanks one space.
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && (IsBlank(text[end - 1]) || text[end - 1] == L'.')) --end;
+    if (begin == end) return;
+    Append(" (");
+    for (std::size_t at = begin; at < end && !cut_;) {
+        if (IsBlank(text[at])) {
+            AppendByte(' ');
+            while (IsBlank(text[at])) ++at;  // the text ends in no blank
+            continue;
+        }
+        std::size_t run = at;
+        while (run < end && !IsBlank(text[run])) ++run;
+        AppendUtf16(text.data() + at, run - at);
+        at = run;
+    }
+    Append(")");
+}
+
+void TraceLine::AppendAside(const char* text) {
+    if (text == nullptr) return;
+    Append(" (");
+    Append(text);
+    Append(")");
 }
 
 void TraceLine::AppendCodePoint(std::uint32_t code) {

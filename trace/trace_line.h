@@ -10,15 +10,33 @@
 
 namespace mirel {
 
-// A system error code, written "error 126".
+// A system error code: "error 126", with the system's text after it in the trace
+// (trace.h), "error 126 (Module not found)".
 struct SystemError {
     std::uint32_t code;
 };
 
-// An HRESULT, written as 0x%08X.
+// An HRESULT: "0x80004005 (E_FAIL)" for the common ones, else 0x%08X with the system's
+// text after it in the trace (trace.h) where it has one.
 struct Hresult {
     std::int32_t value;
 };
+
+// What ShellExecuteW returned: above 32 is success, "42 (success)"; else the shell's
+// error, "31 (SE_ERR_NOASSOC)".
+struct ShellResult {
+    std::intptr_t value;
+};
+
+// A code with a short text of its own: "6 (a colon must follow a member key)"; a null
+// text leaves the code bare.
+struct NamedCode {
+    std::int64_t code;
+    const char* name;
+};
+
+// The symbolic name of one of the common HRESULTs ("E_FAIL"); null for any other.
+const char* HresultName(std::int32_t value);
 
 class TraceLine {
 public:
@@ -38,8 +56,13 @@ public:
     void Append(std::u16string_view text) { AppendUtf16(text.data(), text.size()); }
     void Append(const wchar_t* text);
     void Append(std::wstring_view text) { AppendUtf16(text.data(), text.size()); }
-    void Append(SystemError error);
-    void Append(Hresult result);
+    // A code and, in parentheses, the system's text for it: one line, without the
+    // line breaks and the closing period the system ends its texts with. An empty text
+    // leaves the code bare. Only the trace (trace.h) looks the texts up.
+    void Append(SystemError error, std::wstring_view systemText);
+    void Append(Hresult result, std::wstring_view systemText);
+    void Append(ShellResult result);
+    void Append(NamedCode code);
 
     // Decimal, with a "-" when negative.
     template <typename Integer,
@@ -85,6 +108,10 @@ private:
         }
     }
 
+    void AppendHex(std::uint32_t value);
+    // " (text)", the text made one line; nothing when that leaves it empty.
+    void AppendAside(std::wstring_view text);
+    void AppendAside(const char* text);
     void AppendCodePoint(std::uint32_t code);
     void AppendUnsigned(std::uint64_t value);
     void AppendByte(char byte);

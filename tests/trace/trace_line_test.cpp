@@ -20,14 +20,74 @@ TEST(TraceLine, PartsOneAfterAnother) {
     line.Append(", ");
     line.Append(std::uint32_t{4294967295u});
     line.Append(") returned ");
-    line.Append(Hresult{static_cast<std::int32_t>(0x80004005u)});
-    line.Append(" and ");
-    line.Append(Hresult{0});
+    line.Append(Hresult{static_cast<std::int32_t>(0x80004005u)}, L"");
     line.Append(", ");
-    line.Append(SystemError{126});
-    EXPECT_EQ(Finished(line),
-              "GetUserInfo: Initialize(-2147483648, 4294967295) returned 0x80004005 and 0x00000000, error 126\n");
+    line.Append(SystemError{126}, L"");
+    EXPECT_EQ(Finished(line), "GetUserInfo: Initialize(-2147483648, 4294967295) returned 0x80004005 (E_FAIL), error 126\n");
 }
+
+// Each kind of code with the text the trace writes after it. The system texts here are
+// made up; the system's real ones are seen through the DLL under Wine.
+struct CodeCase {
+    const char* name;
+    void (*append)(TraceLine& line);
+    std::string text;
+};
+
+class TraceLineCodeTest : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(TraceLineCodeTest, HasItsName) {
+    TraceLine line;
+    GetParam().append(line);
+    EXPECT_EQ(Finished(line), GetParam().text + "\n");
+}
+
+constexpr std::int32_t AsHresult(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+
+const CodeCase CodeCases[] = {
+    {"SystemErrorWithText", [](TraceLine& l) { l.Append(SystemError{126}, L"Module not found.\r\n"); },
+     "error 126 (Module not found)"},
+    {"SystemErrorTextOnSeveralLines",
+     [](TraceLine& l) { l.Append(SystemError{5}, L"  Access\r\nis \t denied...\r\n\r\n"); },
+     "error 5 (Access is denied)"},
+    {"SystemErrorTextInnerPeriodsKept", [](TraceLine& l) { l.Append(SystemError{1}, L"Wrong. Try again.\n"); },
+     "error 1 (Wrong. Try again)"},
+    {"SystemErrorWithoutText", [](TraceLine& l) { l.Append(SystemError{4294967295u}, L""); }, "error 4294967295"},
+    {"SystemErrorTextOnlyBlanks", [](TraceLine& l) { l.Append(SystemError{7}, L" .\r\n"); }, "error 7"},
+    {"SystemErrorTextNotAscii", [](TraceLine& l) { l.Append(SystemError{2}, L"Datei fehlt \u00e4.\r\n"); },
+     "error 2 (Datei fehlt \xC3\xA4)"},
+    {"SOk", [](TraceLine& l) { l.Append(Hresult{0}, L"ignored"); }, "0x00000000 (S_OK)"},
+    {"SFalse", [](TraceLine& l) { l.Append(Hresult{1}, L""); }, "0x00000001 (S_FALSE)"},
+    {"ENotImpl", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x80004001u)}, L""); }, "0x80004001 (E_NOTIMPL)"},
+    {"ENoInterface", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x80004002u)}, L""); },
+     "0x80004002 (E_NOINTERFACE)"},
+    {"EPointer", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x80004003u)}, L""); }, "0x80004003 (E_POINTER)"},
+    {"EUnexpected", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x8000FFFFu)}, L""); },
+     "0x8000FFFF (E_UNEXPECTED)"},
+    {"EAccessDenied", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x80070005u)}, L""); },
+     "0x80070005 (E_ACCESSDENIED)"},
+    {"EOutOfMemory", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x8007000Eu)}, L""); },
+     "0x8007000E (E_OUTOFMEMORY)"},
+    {"EInvalidArg", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x80070057u)}, L""); },
+     "0x80070057 (E_INVALIDARG)"},
+    {"OtherHresultWithText", [](TraceLine& l) { l.Append(Hresult{AsHresult(0x80070002u)}, L"File not found.\r\n"); },
+     "0x80070002 (File not found)"},
+    {"OtherHresultWithoutText", [](TraceLine& l) { l.Append(Hresult{2}, L""); }, "0x00000002"},
+    {"ShellSuccess", [](TraceLine& l) { l.Append(ShellResult{33}); }, "33 (success)"},
+    {"ShellSuccessHandle", [](TraceLine& l) { l.Append(ShellResult{0x00400000}); }, "4194304 (success)"},
+    {"ShellNoAssociation", [](TraceLine& l) { l.Append(ShellResult{31}); }, "31 (SE_ERR_NOASSOC)"},
+    {"ShellFileNotFound", [](TraceLine& l) { l.Append(ShellResult{2}); }, "2 (SE_ERR_FNF)"},
+    {"ShellDllNotFound", [](TraceLine& l) { l.Append(ShellResult{32}); }, "32 (SE_ERR_DLLNOTFOUND)"},
+    {"ShellOutOfResources", [](TraceLine& l) { l.Append(ShellResult{0}); }, "0 (out of memory or resources)"},
+    {"ShellBadFormat", [](TraceLine& l) { l.Append(ShellResult{11}); }, "11 (ERROR_BAD_FORMAT)"},
+    {"ShellUnknownCode", [](TraceLine& l) { l.Append(ShellResult{17}); }, "17"},
+    {"NamedCode", [](TraceLine& l) { l.Append(NamedCode{6, "a colon must follow a member key"}); },
+     "6 (a colon must follow a member key)"},
+    {"CodeWithoutName", [](TraceLine& l) { l.Append(NamedCode{-2, nullptr}); }, "-2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, TraceLineCodeTest, testing::ValuesIn(CodeCases), CaseName());
+
 
 TEST(TraceLine, NullTextsAppendNothing) {
     TraceLine line;
@@ -114,6 +174,15 @@ TEST(TraceLine, LineThatFitsExactlyIsNotCut) {
     line.Append(std::string(Room, 'x'));
     EXPECT_FALSE(line.WasCut());
     EXPECT_EQ(Finished(line), std::string(Room, 'x') + "\n");
+}
+
+TEST(TraceLine, LongSystemTextIsCutLikeAnyOther) {
+    TraceLine line;
+    line.Append(std::string(Room - 20, 'x'));
+    line.Append(SystemError{2}, std::wstring(100, L'a'));
+    const std::string finished = Finished(line);
+    EXPECT_TRUE(line.WasCut());
+    EXPECT_EQ(finished, std::string(Room - 20, 'x') + "error 2 (" + std::string(11, 'a') + "...\n");
 }
 
 }  // namespace

@@ -50,35 +50,53 @@ TEST_P(TraceOfGetUserInfoTest, SaysWhatHappened) {
 const LoadCase loadCases[] = {
     {"Loaded", Component::Normal, {{"account", SmallAccountRecord}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
-      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
-      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK)",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000 (S_OK)",
       "GetUserInfo: the account record is a JSON object of 28 units", "GetUserInfo: returns 1"}},
     {"ComponentAbsent", Component::None, {{"account", SmallAccountRecord}},
-     {"GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 126",
+     {"GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 126 (Module not found)",
       "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order",
-      "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 126", "GetUserInfo: returns 0"}},
+      "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 126 (Module not found)", "GetUserInfo: returns 0"}},
     {"NoFactory", Component::NoFactory, {{"account", SmallAccountRecord}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
-      "GetUserInfo: IMirelUserInfo: the component has no MirelGetClassObject: error 127", "GetUserInfo: returns 0"}},
+      "GetUserInfo: IMirelUserInfo: the component has no MirelGetClassObject: error 127 (Procedure not found)", "GetUserInfo: returns 0"}},
     {"FactoryFails", Component::Normal, {{"account", SmallAccountRecord}, {"userInfo", {{"factory", "fail"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
-      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005, no interface", "GetUserInfo: returns 0"}},
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005 (E_FAIL), no interface", "GetUserInfo: returns 0"}},
     {"FactoryGivesNull", Component::Normal, {{"account", SmallAccountRecord}, {"userInfo", {{"factory", "null"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
-      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000, no interface", "GetUserInfo: returns 0"}},
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK), no interface", "GetUserInfo: returns 0"}},
     {"FactoryFailsButWritesThePointer", Component::Normal,
      {{"account", SmallAccountRecord}, {"userInfo", {{"factory", "fail-with-pointer"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
-      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005", "GetUserInfo: returns 0"}},
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x80004005 (E_FAIL)", "GetUserInfo: returns 0"}},
     {"InitializeFails", Component::Normal, {{"account", SmallAccountRecord}, {"userInfo", {{"initialize", "fail"}}}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
-      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
-      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x80004005", "GetUserInfo: returns 0"}},
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK)",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x80004005 (E_FAIL)", "GetUserInfo: returns 0"}},
+    {"InitializeFailsWithASystemError", Component::Normal,
+     {{"account", SmallAccountRecord}, {"userInfo", {{"initialize", "0x80070002"}}}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK)",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x80070002 (File not found)", "GetUserInfo: returns 0"}},
+    // A code of the interface's own, which the system has no text for.
+    {"InitializeFailsWithAnotherCode", Component::Normal,
+     {{"account", SmallAccountRecord}, {"userInfo", {{"initialize", "0x8004FFFF"}}}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK)",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x8004FFFF", "GetUserInfo: returns 0"}},
+    // A success of the component's own: no system text, which would be another code's.
+    {"InitializeSucceedsWithAnotherCode", Component::Normal,
+     {{"account", SmallAccountRecord}, {"userInfo", {{"initialize", "0x00000002"}}}},
+     {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK)",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000002",
+      "GetUserInfo: the account record is a JSON object of 28 units", "GetUserInfo: returns 1"}},
     {"NoAccountRecord", Component::Normal, {{"account", nullptr}},
      {"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll",
-      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000",
-      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000",
-      "GetUserInfo: IMirelUserInfo: GetAccountRecord returned 0x00000001, no account record",
+      "GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK)",
+      "GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000 (S_OK)",
+      "GetUserInfo: IMirelUserInfo: GetAccountRecord returned 0x00000001 (S_FALSE), no account record",
       "GetUserInfo: returns 0"}},
 };
 
@@ -126,7 +144,7 @@ TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
     EXPECT_EQ(bed.Library().GetUserInfoResult(), 1);
     const Lines events = trace.Events();
     ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events[0], "GetUserInfo: IMirelUserInfo: cannot load " + ToUtf8(bed.Folder()) + "mirelcore.dll: error 126");
+    EXPECT_EQ(events[0], "GetUserInfo: IMirelUserInfo: cannot load " + ToUtf8(bed.Folder()) + "mirelcore.dll: error 126 (Module not found)");
     EXPECT_EQ(events[1], "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order");
     EXPECT_EQ(events[2], "GetUserInfo: IMirelUserInfo: loaded " + ToUtf8(searchPath.Folder()) + "mirelcore.dll");
     EXPECT_EQ(events.back(), "GetUserInfo: returns 1");
@@ -146,10 +164,10 @@ TEST(TraceOfLoader, LibraryFolderGone) {
     MoveFileW(moved.c_str(), folder.c_str());
     EXPECT_EQ(result, 0);
     EXPECT_EQ(trace.Events(),
-              WithFolder({"GetUserInfo: IMirelUserInfo: cannot make \"{folder}\" the current directory: error 2",
-                          "GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 126",
+              WithFolder({"GetUserInfo: IMirelUserInfo: cannot make \"{folder}\" the current directory: error 2 (File not found)",
+                          "GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 126 (Module not found)",
                           "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order",
-                          "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 126", "GetUserInfo: returns 0"},
+                          "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 126 (Module not found)", "GetUserInfo: returns 0"},
                          bed.Folder()));
 }
 
@@ -180,8 +198,8 @@ TEST(TraceOfNavigation, NoSessionId) {
     const Lines tail(events.end() - std::min<size_t>(events.size(), 5), events.end());
     EXPECT_EQ(tail, (Lines{"NavigateUrl: the account record is a JSON object of 28 units",
                            "NavigateUrl: a passport of 1 units",
-                           "NavigateUrl: IMirelServer: GetSessionId returned 0x00000001, no session id",
-                           "NavigateUrl: ShellExecuteW opened an address of 38 units: 33", "NavigateUrl: returns 1"}));
+                           "NavigateUrl: IMirelServer: GetSessionId returned 0x00000001 (S_FALSE), no session id",
+                           "NavigateUrl: ShellExecuteW opened an address of 38 units: 33 (success)", "NavigateUrl: returns 1"}));
 }
 
 TEST(TraceOfNavigation, BothWrappersTraceTheirLoad) {
@@ -191,10 +209,10 @@ TEST(TraceOfNavigation, BothWrappersTraceTheirLoad) {
     bed.WaitForUrls(1);
     const Lines events = trace.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(),
-                         "NavigateMirelUrl: IMirelUserInfo: the component has no MirelGetClassObject: error 127"),
+                         "NavigateMirelUrl: IMirelUserInfo: the component has no MirelGetClassObject: error 127 (Procedure not found)"),
               1);
     EXPECT_EQ(std::count(events.begin(), events.end(),
-                         "NavigateMirelUrl: IMirelServer: the component has no MirelGetClassObject: error 127"),
+                         "NavigateMirelUrl: IMirelServer: the component has no MirelGetClassObject: error 127 (Procedure not found)"),
               1);
     EXPECT_EQ(events.back(), "NavigateMirelUrl: returns 1");
 }
@@ -297,7 +315,7 @@ TEST_F(TraceOfReportTest, TimedOut) {
     SetEvent(release);
     CloseHandle(release);
     EXPECT_EQ(Events(),
-              (Lines{"ReportInfo: the report window gave no answer within 5000 ms: error 1460", "ReportInfo: returns"}));
+              (Lines{"ReportInfo: the report window gave no answer within 5000 ms: error 1460 (Timeout)", "ReportInfo: returns"}));
 }
 
 // Read when each call starts: the same loaded library traces, stops and starts again,
