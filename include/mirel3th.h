@@ -62,13 +62,18 @@
 #ifndef MIREL3TH_H
 #define MIREL3TH_H
 
-#include <stddef.h> /* wchar_t */
+/* The version of this header and of the mirel3th.dll it comes with. The build reads
+ * these lines: they are the one place the version is written. */
+#define MIREL3TH_VERSION_MAJOR 1
+#define MIREL3TH_VERSION_MINOR 0
+#define MIREL3TH_VERSION_PATCH 0
+#define MIREL3TH_VERSION_TEXT "1.0.0"
 
-/* The Windows base types, so that callers can include <oleauto.h> (SysFreeString)
- * straight after this header. */
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+/* No Windows header: <windows.h>, which every COM header includes, defines min and max
+ * as macros for C++ callers unless they define NOMINMAX first, and that choice is the
+ * caller's. Whoever frees GetUserInfo's string includes <windows.h> and <oleauto.h>
+ * (SysFreeString), or <ole2.h>, before or after this header. */
+#include <stddef.h> /* wchar_t */
 
 /* The calling convention of every function: the callee removes the arguments. */
 #if defined(_WIN32)

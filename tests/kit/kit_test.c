@@ -7,6 +7,8 @@
  * none (clang-cl with lld-link and /nodefaultlib) build it as they are. */
 #include <mirel3th.h>
 
+/* mirel3th.h includes no Windows header; oleauto.h needs the base types in front. */
+#include <windows.h>
 #include <oleauto.h>
 
 /* What GetUserInfo makes of the account record in mirelcore.json beside this program. */
