@@ -5,6 +5,7 @@
 set(expected
     bin/mirel3th-host.exe
     bin/mirel3th.dll
+    bin/mirel3th.dll.debug
     dev/mirel-report-monitor.exe
     dev/mirel-url-sink.exe
     dev/mirelcore.dll

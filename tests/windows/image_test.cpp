@@ -1,7 +1,7 @@
 // What mirel3th.dll's file promises to the host that loads it: the five exports by their
 // plain names and nothing else, and imports from system DLLs only, so that it loads with
-// nothing beside it but mirelcore.dll. And what the development component's file shows
-// of the runtime it carries.
+// nothing beside it but mirelcore.dll. What the development component's file shows of
+// the runtime it carries. And the hardening of every image the kit ships.
 #include "pe_image.h"
 #include "test_bed.h"
 
@@ -32,16 +32,18 @@ TEST_F(ImageTest, ExportsExactlyTheFivePlainNames) {
 
 // A DLL of the compiler's runtime (libstdc++, libgcc, winpthread) is not in the system
 // folder, and a clean machine does not have it.
-TEST_F(ImageTest, ImportsOnlyFromSystemDlls) {
+void ExpectImportsOnlyFromSystemDlls(const Image& image) {
     wchar_t system[MAX_PATH];
     ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
-    const auto imports = LoadedImage().Imports();
+    const auto imports = image.Imports();
     ASSERT_FALSE(imports.empty());
     for (const auto& [dll, functions] : imports) {
         const std::wstring path = std::wstring(system) + L"\\" + FromUtf8(dll);
         EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << dll << " is not a system DLL";
     }
 }
+
+TEST_F(ImageTest, ImportsOnlyFromSystemDlls) { ExpectImportsOnlyFromSystemDlls(LoadedImage()); }
 
 // A TLS index taken at every load and never given back ends a host that reloads the
 // library about a thousand times.
@@ -74,5 +76,42 @@ TEST_P(ComponentImageTest, CarriesNoRuntimeThatLeaksAtUnload) {
 INSTANTIATE_TEST_SUITE_P(Components, ComponentImageTest,
                          ::testing::Values(L"bin\\mirelcore.dll", L"bin\\nofactory\\mirelcore.dll"),
                          [](const auto& testCase) { return testCase.index == 0 ? "Normal" : "NoFactory"; });
+
+// Every image that ships, read from its file: the loader may place it anywhere and
+// never runs its data, it registers no SEH handler (or lists them all in a SafeSEH
+// table, which scanners ask of 32-bit images), and it needs nothing but system DLLs.
+struct ShippedImage {
+    const wchar_t* file;
+    const char* name;
+};
+
+class ShippedImageTest : public ::testing::TestWithParam<ShippedImage> {
+protected:
+    void SetUp() override { ASSERT_TRUE(file_.IsValid()) << ToUtf8(GetParam().file) << " is no PE image"; }
+
+    const MappedImageFile file_{ProductFile(GetParam().file)};
+};
+
+TEST_P(ShippedImageTest, IsHardened) {
+    const Image image = file_.Read();
+    const WORD flags = image.DllCharacteristics();
+    EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE) << std::hex << flags;
+    EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT) << std::hex << flags;
+    EXPECT_TRUE((flags & IMAGE_DLLCHARACTERISTICS_NO_SEH) || image.SafeSehHandlerCount() > 0)
+        << "neither NO_SEH nor a SafeSEH table: " << std::hex << flags;
+}
+
+TEST_P(ShippedImageTest, ImportsOnlyFromSystemDlls) { ExpectImportsOnlyFromSystemDlls(file_.Read()); }
+
+constexpr ShippedImage ShippedImages[] = {
+    {L"bin\\mirel3th.dll", "Library"},
+    {L"bin\\mirel3th-host.exe", "Host"},
+    {L"bin\\mirelcore.dll", "Component"},
+    {L"bin\\nofactory\\mirelcore.dll", "NoFactory"},
+    {L"bin\\mirel-report-monitor.exe", "ReportMonitor"},
+    {L"bin\\mirel-url-sink.exe", "UrlSink"},
+};
+INSTANTIATE_TEST_SUITE_P(Kit, ShippedImageTest, ::testing::ValuesIn(ShippedImages),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

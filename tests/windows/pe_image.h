@@ -1,14 +1,19 @@
-// The export and import tables of a loaded image, read from its own headers, and the
-// slots of its import address table.
+// The export and import tables of a loaded image, read from its own headers, the slots
+// of its import address table and its hardening flags; and image files laid out to be
+// read the same way.
 #pragma once
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace mirel::test {
 
@@ -57,6 +62,17 @@ public:
         return found;
     }
 
+    WORD DllCharacteristics() const { return Headers()->OptionalHeader.DllCharacteristics; }
+
+    // The number of SEH handlers in the load configuration's SafeSEH table; 0 without one.
+    DWORD SafeSehHandlerCount() const {
+        const auto* config = At<IMAGE_LOAD_CONFIG_DIRECTORY32>(Directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG));
+        if (config == nullptr || config->Size < offsetof(IMAGE_LOAD_CONFIG_DIRECTORY32, SEHandlerCount) + sizeof(DWORD)) {
+            return 0;
+        }
+        return config->SEHandlerTable != 0 ? config->SEHandlerCount : 0;
+    }
+
 private:
     // Calls visit(dll in lower case, function name or null, slot) for every imported
     // function, and once with a null function for a DLL that gives none by name.
@@ -76,11 +92,12 @@ private:
         }
     }
 
-    DWORD Directory(int index) const {
+    const IMAGE_NT_HEADERS32* Headers() const {
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base_);
-        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base_ + dos->e_lfanew);
-        return headers->OptionalHeader.DataDirectory[index].VirtualAddress;
+        return reinterpret_cast<const IMAGE_NT_HEADERS32*>(base_ + dos->e_lfanew);
     }
+
+    DWORD Directory(int index) const { return Headers()->OptionalHeader.DataDirectory[index].VirtualAddress; }
 
     template <typename T>
     const T* At(DWORD address) const {
@@ -88,6 +105,43 @@ private:
     }
 
     const BYTE* base_;
+};
+
+// An image file laid out in memory as the loader maps it (headers, then each section at
+// its address), without running or relocating anything, so that Image reads programs
+// and DLLs that are not loaded.
+class MappedImageFile {
+public:
+    explicit MappedImageFile(const std::wstring& path) {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!Lay(file)) memory_.clear();
+    }
+
+    bool IsValid() const { return !memory_.empty(); }
+    Image Read() const { return Image(reinterpret_cast<HMODULE>(const_cast<char*>(memory_.data()))); }
+
+private:
+    bool Lay(const std::vector<char>& file) {
+        if (file.size() < sizeof(IMAGE_DOS_HEADER)) return false;
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
+        if (dos->e_magic != IMAGE_DOS_SIGNATURE || file.size() < dos->e_lfanew + sizeof(IMAGE_NT_HEADERS32)) return false;
+        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(file.data() + dos->e_lfanew);
+        if (headers->Signature != IMAGE_NT_SIGNATURE) return false;
+        memory_.assign(headers->OptionalHeader.SizeOfImage, 0);
+        std::copy_n(file.begin(), std::min<size_t>({headers->OptionalHeader.SizeOfHeaders, file.size(), memory_.size()}),
+                    memory_.begin());
+        const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
+        for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
+            if (section->VirtualAddress > memory_.size()) return false;
+            const size_t size = std::min<size_t>(section->SizeOfRawData, memory_.size() - section->VirtualAddress);
+            if (section->PointerToRawData + size > file.size()) return false;
+            std::copy_n(file.begin() + section->PointerToRawData, size, memory_.begin() + section->VirtualAddress);
+        }
+        return true;
+    }
+
+    std::vector<char> memory_;
 };
 
 }  // namespace mirel::test
