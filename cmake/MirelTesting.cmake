@@ -10,10 +10,12 @@ if(NOT TARGET gtest_main)
 endif()
 
 # mirel_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [PROPERTIES <ctest props...>])
-# One GoogleTest program; each test case becomes one CTest test. Under Wine the cases are
-# listed when ctest runs, so building needs no Wine prefix, every case waits for the
-# prefix to be ready (fixture mirel_wine), and a developer's MIREL3TH_TRACE never
-# reaches the library under test.
+# One GoogleTest program; each test case becomes one CTest test of the same name, so
+# printed parameters (which may hold addresses) never reach a CTest name: a table names
+# its cases with mirel::CaseName (tests/case_name.h). Under Wine the cases are listed
+# when ctest runs, so building needs no Wine prefix, every case waits for the prefix to
+# be ready (fixture mirel_wine), and a developer's MIREL3TH_TRACE never reaches the
+# library under test.
 function(mirel_add_gtest name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;PROPERTIES")
     if(MIREL_ROLE STREQUAL "wintests")
@@ -22,9 +24,11 @@ function(mirel_add_gtest name)
     endif()
     add_executable(${name} ${arg_SOURCES})
     mirel_warnings(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})  # tests/case_name.h
     target_link_libraries(${name} PRIVATE ${arg_LIBS} gtest_main)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
+        NO_PRETTY_VALUES NO_PRETTY_TYPES
         PROPERTIES ${arg_PROPERTIES})
 endfunction()

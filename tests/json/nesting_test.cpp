@@ -7,6 +7,7 @@
 
 #include "json/reader.h"
 #include "json/value.h"
+#include "tests/case_name.h"
 
 namespace TarnJson {
 namespace {
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TooDeep, ::testing::Values(
     TooDeepCase{"a_level_per_line", Nested(Million, u" [\n", u"]"), Beyond, 2},
     TooDeepCase{"after_blanks_and_a_member", u"  {\"a\":1,\"b\":" + Nested(Million, u"[", u""),
                 1, 13 + MaxNestingDepth}),
-    [](const ::testing::TestParamInfo<TooDeepCase>& param) { return std::string(param.param.name); });
+    mirel::CaseName());
 
 }  // namespace
 }  // namespace TarnJson

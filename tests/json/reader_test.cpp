@@ -11,11 +11,13 @@
 #include <string>
 
 #include "json/value.h"
+#include "tests/case_name.h"
 
 namespace TarnJson {
 namespace {
 
 struct DocumentCase {
+    const char* name;
     const char16_t* text;     // nullptr: no text at all
     int result;
     ValueType root;           // TypeNone: no root
@@ -52,61 +54,61 @@ TEST_P(DocumentParse, GivesTheResultRootAndErrorRecord) {
 // a brace reports 1 at its first non-blank unit; after a success it is what the last
 // failed attempt left (10 for an object root, 3 for an array root, none otherwise).
 const DocumentCase DocumentCases[] = {
-    {nullptr, 0, TypeNone, u"", 1, 1, 1},
-    {u"", 0, TypeNone, u"", 1, 1, 1},
-    {u"   ", 0, TypeNone, u"", 1, 1, 4},
-    {u"null", 0, TypeNone, u"", 1, 1, 1},
-    {u"true", 1, TypeBool, u"true", 0, -1, -1},
-    {u"falsehood", 1, TypeBool, u"false", 0, -1, -1},
-    {u" true", 0, TypeNone, u"", 1, 1, 2},
-    {u"123abc", 1, TypeLong, u"123", 0, -1, -1},
-    {u"1.5", 1, TypeLong, u"1", 0, -1, -1},
-    {u"007", 1, TypeLong, u"7", 0, -1, -1},
-    {u"2147483648", 1, TypeLong, u"-2147483648", 0, -1, -1},
-    {u"4294967296", 1, TypeLong, u"0", 0, -1, -1},
-    {u"-", 0, TypeNone, u"", 1, 1, 1},
-    {u"-x", 0, TypeNone, u"", 1, 1, 1},
-    {u"\"a\\u0041b\"", 1, TypeString, u"\"aAb\"", 0, -1, -1},
-    {u"\"\\u0000\"", 0, TypeNone, u"", 1, 1, 1},
-    {u"[]", 1, TypeArray, u"[]", 3, 1, 1},
-    {u"{}", 1, TypeObject, u"{}", 10, 1, 1},
-    {u"[ ]", 1, TypeArray, u"[]", 3, 1, 1},
-    {u"[1,2,]", 0, TypeNone, u"", 1, 1, 1},
-    {u"[1 2]", 0, TypeNone, u"", 1, 1, 1},
-    {u"[truex]", 0, TypeNone, u"", 1, 1, 1},
-    {u"{\"a\":1,}", 0, TypeNone, u"", 3, 1, 8},
-    {u"{\"a\" 1}", 0, TypeNone, u"", 6, 1, 6},
-    {u"{\"a\":1 \"b\":2}", 0, TypeNone, u"", 7, 1, 8},
-    {u"{\"a\":tru}", 0, TypeNone, u"", 9, 1, 6},
-    {u"{a:1}", 0, TypeNone, u"", 3, 1, 2},
-    {u"{\"a\":1,\"a\":2}", 1, TypeObject, u"{\"a\":2}", 10, 1, 1},
-    {u"{\"b\":1,\"a\":2}", 1, TypeObject, u"{\"a\":2,\"b\":1}", 10, 1, 1},
-    {u"{\"\":1}", 1, TypeObject, u"{\"\":1}", 10, 1, 1},
-    {u"{\"a\":\"x\\q\"}", 0, TypeNone, u"", 8, 1, 9},
-    {u"{\"a\":\"\\u004\"}", 0, TypeNone, u"", 8, 1, 8},
-    {u"{\"a\":\"\\uD83D\"}", 1, TypeObject, u"{\"a\":\"\xD83D\"}", 10, 1, 1},
-    {u"{\"a\":-}", 0, TypeNone, u"", 9, 1, 7},
-    {u"{\"a\":-", 0, TypeNone, u"", 5, 1, 7},
-    {u"{\"a\":\"\\u41", 0, TypeNone, u"", 4, 1, 11},
-    {u"{\"a\":\"x\\", 0, TypeNone, u"", 8, 1, 9},
-    {u"{", 0, TypeNone, u"", 3, 1, 2},
-    {u"[", 0, TypeNone, u"", 1, 1, 1},
-    {u"{\"a\":", 0, TypeNone, u"", 9, 1, 6},
-    {u"{\"a\":1", 0, TypeNone, u"", 7, 1, 7},
-    {u" {\"a\":null}", 1, TypeObject, u"{\"a\":null}", 10, 1, 2},
-    {u"{\"a\":[1,2]} trailing", 1, TypeObject, u"{\"a\":[1,2]}", 10, 1, 1},
+    {"NoText", nullptr, 0, TypeNone, u"", 1, 1, 1},
+    {"Empty", u"", 0, TypeNone, u"", 1, 1, 1},
+    {"OnlyBlanks", u"   ", 0, TypeNone, u"", 1, 1, 4},
+    {"NullIsNoRoot", u"null", 0, TypeNone, u"", 1, 1, 1},
+    {"TrueRoot", u"true", 1, TypeBool, u"true", 0, -1, -1},
+    {"WordIgnoresWhatFollows", u"falsehood", 1, TypeBool, u"false", 0, -1, -1},
+    {"BlankBeforeTrue", u" true", 0, TypeNone, u"", 1, 1, 2},
+    {"DigitsThenLetters", u"123abc", 1, TypeLong, u"123", 0, -1, -1},
+    {"FractionStopsAtThePoint", u"1.5", 1, TypeLong, u"1", 0, -1, -1},
+    {"LeadingZeros", u"007", 1, TypeLong, u"7", 0, -1, -1},
+    {"WrapsPastInt32Max", u"2147483648", 1, TypeLong, u"-2147483648", 0, -1, -1},
+    {"TwoToThe32IsZero", u"4294967296", 1, TypeLong, u"0", 0, -1, -1},
+    {"LoneMinus", u"-", 0, TypeNone, u"", 1, 1, 1},
+    {"MinusThenLetter", u"-x", 0, TypeNone, u"", 1, 1, 1},
+    {"StringWithEscape", u"\"a\\u0041b\"", 1, TypeString, u"\"aAb\"", 0, -1, -1},
+    {"EscapedNul", u"\"\\u0000\"", 0, TypeNone, u"", 1, 1, 1},
+    {"EmptyArray", u"[]", 1, TypeArray, u"[]", 3, 1, 1},
+    {"EmptyObject", u"{}", 1, TypeObject, u"{}", 10, 1, 1},
+    {"BlankArray", u"[ ]", 1, TypeArray, u"[]", 3, 1, 1},
+    {"ArrayTrailingComma", u"[1,2,]", 0, TypeNone, u"", 1, 1, 1},
+    {"ArrayMissingComma", u"[1 2]", 0, TypeNone, u"", 1, 1, 1},
+    {"ArrayWordThenLetter", u"[truex]", 0, TypeNone, u"", 1, 1, 1},
+    {"ObjectTrailingComma", u"{\"a\":1,}", 0, TypeNone, u"", 3, 1, 8},
+    {"MissingColon", u"{\"a\" 1}", 0, TypeNone, u"", 6, 1, 6},
+    {"ObjectMissingComma", u"{\"a\":1 \"b\":2}", 0, TypeNone, u"", 7, 1, 8},
+    {"UnfinishedWord", u"{\"a\":tru}", 0, TypeNone, u"", 9, 1, 6},
+    {"UnquotedKey", u"{a:1}", 0, TypeNone, u"", 3, 1, 2},
+    {"RepeatedKeyKeepsTheLast", u"{\"a\":1,\"a\":2}", 1, TypeObject, u"{\"a\":2}", 10, 1, 1},
+    {"KeysInOrder", u"{\"b\":1,\"a\":2}", 1, TypeObject, u"{\"a\":2,\"b\":1}", 10, 1, 1},
+    {"EmptyKey", u"{\"\":1}", 1, TypeObject, u"{\"\":1}", 10, 1, 1},
+    {"UnknownEscape", u"{\"a\":\"x\\q\"}", 0, TypeNone, u"", 8, 1, 9},
+    {"ShortUnicodeEscape", u"{\"a\":\"\\u004\"}", 0, TypeNone, u"", 8, 1, 8},
+    {"LoneSurrogateEscapeKept", u"{\"a\":\"\\uD83D\"}", 1, TypeObject, u"{\"a\":\"\xD83D\"}", 10, 1, 1},
+    {"MemberLoneMinus", u"{\"a\":-}", 0, TypeNone, u"", 9, 1, 7},
+    {"MinusAtTheEnd", u"{\"a\":-", 0, TypeNone, u"", 5, 1, 7},
+    {"UnicodeEscapeAtTheEnd", u"{\"a\":\"\\u41", 0, TypeNone, u"", 4, 1, 11},
+    {"BackslashAtTheEnd", u"{\"a\":\"x\\", 0, TypeNone, u"", 8, 1, 9},
+    {"LoneBrace", u"{", 0, TypeNone, u"", 3, 1, 2},
+    {"LoneBracket", u"[", 0, TypeNone, u"", 1, 1, 1},
+    {"ValueMissingAtTheEnd", u"{\"a\":", 0, TypeNone, u"", 9, 1, 6},
+    {"ObjectUnclosed", u"{\"a\":1", 0, TypeNone, u"", 7, 1, 7},
+    {"BlankBeforeObject", u" {\"a\":null}", 1, TypeObject, u"{\"a\":null}", 10, 1, 2},
+    {"TextAfterTheObject", u"{\"a\":[1,2]} trailing", 1, TypeObject, u"{\"a\":[1,2]}", 10, 1, 1},
     // Lines and columns: a line feed starts a line; a carriage return or a tab is one column.
-    {u"{\n  \"a\": x\n}", 0, TypeNone, u"", 9, 2, 8},
-    {u"{\r\n\t\"a\" 1}", 0, TypeNone, u"", 6, 2, 6},
-    {u"{\"a\":1,\n\n\"b\"}", 0, TypeNone, u"", 6, 3, 4},
+    {"LineFeedStartsALine", u"{\n  \"a\": x\n}", 0, TypeNone, u"", 9, 2, 8},
+    {"CarriageReturnAndTabAreColumns", u"{\r\n\t\"a\" 1}", 0, TypeNone, u"", 6, 2, 6},
+    {"BlankLines", u"{\"a\":1,\n\n\"b\"}", 0, TypeNone, u"", 6, 3, 4},
     // Raw controls inside a string are part of its text.
-    {u"\"a\tb\nc\"", 1, TypeString, u"\"a\\tb\\nc\"", 0, -1, -1},
-    {u"{\"a\":\"x\ny\"}", 1, TypeObject, u"{\"a\":\"x\\ny\"}", 10, 1, 1},
-    {u"\t\r\n [ 1 , [ ] , { } , \"s\" , null , false ]", 1, TypeArray,
+    {"RawControlsInAString", u"\"a\tb\nc\"", 1, TypeString, u"\"a\\tb\\nc\"", 0, -1, -1},
+    {"RawLineFeedInAMember", u"{\"a\":\"x\ny\"}", 1, TypeObject, u"{\"a\":\"x\\ny\"}", 10, 1, 1},
+    {"BlanksAllAround", u"\t\r\n [ 1 , [ ] , { } , \"s\" , null , false ]", 1, TypeArray,
      u"[1,[],{},\"s\",null,false]", 3, 2, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, DocumentParse, ::testing::ValuesIn(DocumentCases));
+INSTANTIATE_TEST_SUITE_P(Texts, DocumentParse, ::testing::ValuesIn(DocumentCases), mirel::CaseName());
 
 // More members than a handful, in scattered order, every third key twice: the object
 // holds each key once, in order, with the value of its last occurrence, and takes new
@@ -187,6 +189,7 @@ TEST(DocumentParse, ReadsATextThatLiesInItsOwnEarlierRoot) {
 
 // One attempt: a value of one class reads the text from its first unit.
 struct AttemptCase {
+    const char* name;
     ValueType kind;
     const char16_t* text;
     int result;
@@ -223,33 +226,33 @@ TEST_P(SingleAttempt, RecordsItsOwnError) {
 
 const AttemptCase AttemptCases[] = {
     // What the attempts behind the masked root errors recorded.
-    {TypeString, u"\"\\u0000\"", 0, 1, 8, 1, 3},
-    {TypeArray, u"[1,2,]", 0, 5, 9, 1, 6},
-    {TypeArray, u"[1 2]", 0, 3, 7, 1, 4},
-    {TypeArray, u"[truex]", 0, 5, 7, 1, 6},
-    {TypeLong, u"-", 0, 1, 5, 1, 2},
-    {TypeArray, u"{}", 0, 0, 10, 1, 1},
-    {TypeObject, u"[]", 0, 0, 1, 1, 1},
-    {TypeArray, u"[\n1,\n", 0, 5, 9, 3, 1},
-    {TypeString, u"\"abc", 0, 1, 4, 1, 5},
-    {TypeString, u"", 0, 0, 3, 1, 1},
+    {"EscapedNul", TypeString, u"\"\\u0000\"", 0, 1, 8, 1, 3},
+    {"ArrayTrailingComma", TypeArray, u"[1,2,]", 0, 5, 9, 1, 6},
+    {"ArrayMissingComma", TypeArray, u"[1 2]", 0, 3, 7, 1, 4},
+    {"ArrayWordThenLetter", TypeArray, u"[truex]", 0, 5, 7, 1, 6},
+    {"NumberLoneMinus", TypeLong, u"-", 0, 1, 5, 1, 2},
+    {"ArrayGivenAnObject", TypeArray, u"{}", 0, 0, 10, 1, 1},
+    {"ObjectGivenAnArray", TypeObject, u"[]", 0, 0, 1, 1, 1},
+    {"ArrayUnclosedOverLines", TypeArray, u"[\n1,\n", 0, 5, 9, 3, 1},
+    {"StringUnclosed", TypeString, u"\"abc", 0, 1, 4, 1, 5},
+    {"StringGivenNothing", TypeString, u"", 0, 0, 3, 1, 1},
     // Failures that record nothing, so that a container records its own code.
-    {TypeLong, u"-x", 0, 1, 0, -1, -1},
-    {TypeLong, u"+1", 0, 0, 0, -1, -1},
-    {TypeBool, u" true", 0, 0, 0, -1, -1},
-    {TypeBool, u"True", 0, 0, 0, -1, -1},
-    {TypeBool, u"fals", 0, 0, 0, -1, -1},
-    {TypeNull, u"nul", 0, 0, 0, -1, -1},
+    {"NumberMinusThenLetter", TypeLong, u"-x", 0, 1, 0, -1, -1},
+    {"NumberPlusSign", TypeLong, u"+1", 0, 0, 0, -1, -1},
+    {"BoolAfterABlank", TypeBool, u" true", 0, 0, 0, -1, -1},
+    {"BoolCapitalised", TypeBool, u"True", 0, 0, 0, -1, -1},
+    {"BoolUnfinished", TypeBool, u"fals", 0, 0, 0, -1, -1},
+    {"NullUnfinished", TypeNull, u"nul", 0, 0, 0, -1, -1},
     // Words do not look at what follows them; strings, arrays and objects skip blanks first.
-    {TypeNull, u"nullx", 1, 4, 0, -1, -1},
-    {TypeBool, u"false,", 1, 5, 0, -1, -1},
-    {TypeString, u" \r\n\t\"s\" ", 1, 7, 0, -1, -1},
-    {TypeArray, u"  [ ]x", 1, 5, 0, -1, -1},
-    {TypeObject, u"\n{ }", 1, 4, 0, -1, -1},
-    {TypeArray, u"[]", 1, 2, 0, -1, -1},
+    {"NullThenLetter", TypeNull, u"nullx", 1, 4, 0, -1, -1},
+    {"BoolThenComma", TypeBool, u"false,", 1, 5, 0, -1, -1},
+    {"StringAfterBlanks", TypeString, u" \r\n\t\"s\" ", 1, 7, 0, -1, -1},
+    {"ArrayAfterBlanks", TypeArray, u"  [ ]x", 1, 5, 0, -1, -1},
+    {"ObjectAfterALineFeed", TypeObject, u"\n{ }", 1, 4, 0, -1, -1},
+    {"EmptyArray", TypeArray, u"[]", 1, 2, 0, -1, -1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, SingleAttempt, ::testing::ValuesIn(AttemptCases));
+INSTANTIATE_TEST_SUITE_P(Texts, SingleAttempt, ::testing::ValuesIn(AttemptCases), mirel::CaseName());
 
 TEST(ReadNumber, ReadsDigitsModuloTwoToThe32) {
     const struct {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/text/case_name.h"
+#include "tests/case_name.h"
 
 namespace mirel {
 namespace {

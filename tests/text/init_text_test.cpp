@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "tests/text/case_name.h"
+#include "tests/case_name.h"
 #include "tests/text/init_cases.h"
 
 namespace mirel {

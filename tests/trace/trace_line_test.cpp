@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/text/case_name.h"
+#include "tests/case_name.h"
 
 namespace mirel {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/text/case_name.h"
+#include "tests/case_name.h"
 #include "tests/text/init_cases.h"
 
 using namespace mirel::test;

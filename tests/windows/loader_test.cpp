@@ -2,6 +2,7 @@
 // of calls, each way a component can fail, where the component is looked for, and what
 // is left behind (no component loaded, the current directory moved).
 #include "test_bed.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"initialize", "fail"}},
                     {"load", "factory IMirelUserInfo", "Initialize IMirelUserInfo 5 6", "Uninitialize IMirelUserInfo",
                      "Release IMirelUserInfo", "unload"}}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 TEST(Loader, ComponentWithoutFactoryIsUnloadedAgain) {
     LibraryBed bed(Component::NoFactory);
@@ -158,6 +159,6 @@ std::wstring LongSubfolder() {
 INSTANTIATE_TEST_SUITE_P(Paths, LibraryFolderTest,
                          ::testing::Values(FolderCase{"LongerThanMaxPath", LongSubfolder()},
                                            FolderCase{"SpacesAndNonAscii", L"dossier \u00e9t\u00e9 \u4e2d\u6587\\"}),
-                         [](const auto& testCase) { return testCase.param.name; });
+                         mirel::CaseName());
 
 }  // namespace

@@ -4,14 +4,13 @@
 #include "test_bed.h"
 
 #include "membership/mirel_interfaces.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "tests/text/case_name.h"
 
 using mirel::IMirelServer;
 using mirel::IMirelUserInfo;
@@ -127,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"NullMeansNone", {{"account", nullptr}}, std::nullopt},
         RecordCase{"AbsentMeansNone", Json::object(), std::nullopt},
         RecordCase{"NoConfigFileMeansNone", Json(), std::nullopt}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 struct FailureCase {
     const char* name;
@@ -163,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Factory, ComponentFactoryTest,
                                            FailureCase{"Fail", "fail", E_FAIL, false},
                                            FailureCase{"Null", "null", S_OK, false},
                                            FailureCase{"FailWithPointer", "fail-with-pointer", E_FAIL, true}),
-                         [](const auto& testCase) { return testCase.param.name; });
+                         mirel::CaseName());
 
 TEST_F(ComponentTest, InitializeFailsOnlyForTheInterfaceToldTo) {
     WriteConfig({{"server", {{"initialize", "fail"}}}});

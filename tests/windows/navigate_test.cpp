@@ -2,6 +2,7 @@
 // sink registered as the prefix's https handler, which writes the address it was given to
 // this test's URL log.
 #include "test_bed.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"MirelExistingQuery", Export::NavigateMirelUrl, L"https://site.test/page?x=1",
                   "https://site.test/page?x=1&pp=&sid="},
         QueryCase{"HttpToo", Export::NavigateMirelUrl, L"http://site.test/?", "http://site.test/?pp=&sid="}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 struct ValuesCase {
     const char* name;
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValuesCase{"Unreserved", Export::NavigateUrl, "Az09-._~", "~_.-", "https://site.test/page?x=1&passport=Az09-._~&sid=~_.-"},
         ValuesCase{"NonAsciiAsUtf8", Export::NavigateUrl, "\xC3\xA9\xE4\xB8\xAD", "/?%",
                    "https://site.test/page?x=1&passport=%C3%A9%E4%B8%AD&sid=%2F%3F%25"}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 TEST(Navigate, SessionIdIsAskedForWithThePassport) {
     LibraryBed bed;
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {{"initialize", "fail"}},
                           {"factory IMirelServer", "Initialize IMirelServer 3 4", "Uninitialize IMirelServer",
                            "Release IMirelServer"}}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 // The session id string holds a NUL: only the units before it count.
 TEST(Navigate, SessionIdEndsAtItsFirstNul) {

@@ -10,6 +10,7 @@
 // exception state. CTest runs each export and mode in a process of its own.
 #include "pe_image.h"
 #include "test_bed.h"
+#include "tests/case_name.h"
 #include "trace_file.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <sstream>
+#include <ostream>
+#include <string>
 
 using mirel::tools::Report;
 using mirel::tools::ReportWindow;
@@ -243,16 +245,13 @@ const ExportCase exportCases[] = {
 };
 
 struct ExhaustionCase {
+    std::string name;  // the export, then the mode
     ExportCase exportCase;
     bool sustained;
     bool traced;
 };
 
-// CTest names the cases by what this prints.
-void PrintTo(const ExhaustionCase& testCase, std::ostream* out) {
-    *out << testCase.exportCase.name << (testCase.sustained ? "_FromThenOn" : "_Once")
-         << (testCase.traced ? "_Traced" : "");
-}
+void PrintTo(const ExhaustionCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 // Every line of the trace whole, and one result line for each call made.
 void ExpectWholeTrace(const TraceFile& trace, int calls, long failAt) {
@@ -344,17 +343,16 @@ std::vector<ExhaustionCase> AllCases() {
     std::vector<ExhaustionCase> cases;
     for (const ExportCase& exportCase : exportCases) {
         for (const bool traced : {false, true}) {
-            cases.push_back({exportCase, false, traced});
-            cases.push_back({exportCase, true, traced});
+            for (const bool sustained : {false, true}) {
+                const std::string name = std::string(exportCase.name) + (sustained ? "_FromThenOn" : "_Once") +
+                                         (traced ? "_Traced" : "");
+                cases.push_back({name, exportCase, sustained, traced});
+            }
         }
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, ExhaustionTest, ::testing::ValuesIn(AllCases()), [](const auto& testCase) {
-    std::ostringstream name;
-    PrintTo(testCase.param, &name);
-    return name.str();
-});
+INSTANTIATE_TEST_SUITE_P(Exports, ExhaustionTest, ::testing::ValuesIn(AllCases()), mirel::CaseName());
 
 }  // namespace

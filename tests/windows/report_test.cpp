@@ -2,6 +2,7 @@
 // that send nothing, a report window that does not answer, and the report monitor in a
 // process of its own.
 #include "test_bed.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                 L"0123456789012345678901234567890123456789012345678901234567890123456789"
                                                 L"0123456789012345678901234567890123456789012345678901234567890123456789"
                                                 L"0123456789012345678901234567890123456789012345678901234567890123456789"}),
-    [](const auto& testCase) { return testCase.param.name; });
+    mirel::CaseName());
 
 class ReportNothingTest : public ReportTest, public ::testing::WithParamInterface<TextCase> {};
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(EmptyOrNull, ReportNothingTest,
                                            TextCase{"NullDetails", L"Open", nullptr},
                                            TextCase{"EmptyDetails", L"Open", L""},
                                            TextCase{"BothNull", nullptr, nullptr}),
-                         [](const auto& testCase) { return testCase.param.name; });
+                         mirel::CaseName());
 
 TEST(ReportWindowNames, BothNamesMustMatch) {
     LibraryBed bed;

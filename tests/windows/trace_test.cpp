@@ -3,7 +3,7 @@
 // the values it must never hold, and whole lines from threads of two processes at once.
 #include "test_bed.h"
 #include "trace_file.h"
-#include "tests/text/case_name.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // GetUserInfo through the real DLL and the development component: the JSON text made
 // from the account record, and what the caller gets in its slot.
 #include "test_bed.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ const RecordCase recordCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, UserInfoRecordTest, ::testing::ValuesIn(recordCases),
-                         [](const auto& testCase) { return testCase.param.name; });
+                         mirel::CaseName());
 
 TEST(UserInfo, NoRecordLeavesTheSlotAlone) {
     LibraryBed bed;
