@@ -22,7 +22,8 @@ std::optional<Text> TextOf(const Handle& handle) {
 
 bool IsEmpty(const Handle& handle) { return !handle.Parent() && !handle.Target(); }
 
-// A document parsed from text, for tests that look at what lookups leave behind.
+// A document parsed from text, for tests that look at what lookups leave behind. Parse
+// fails the test when the text does not parse; callers stop there (ASSERT_NO_FATAL_FAILURE).
 class ParsedDocument : public ::testing::Test {
 protected:
     void Parse(const char16_t* text) { ASSERT_EQ(document.Parse(text), 1); }
@@ -32,7 +33,8 @@ protected:
 };
 
 TEST_F(ParsedDocument, ReadsTheMembersThatTheExportsUse) {
-    Parse(u"{\"endtime\":{\"wYear\":2013,\"wMonth\":12},\"passport\":\"abc\",\"email\":\"a@b.c\"}");
+    ASSERT_NO_FATAL_FAILURE(
+        Parse(u"{\"endtime\":{\"wYear\":2013,\"wMonth\":12},\"passport\":\"abc\",\"email\":\"a@b.c\"}"));
     EXPECT_EQ(TextOf(document.Member(u"passport")), u"abc");
     EXPECT_EQ(TextOf(document.Member(u"email")), u"a@b.c");
     EXPECT_EQ(document.Member(u"endtime").Member(u"wYear").AsNumber(), 2013);
@@ -42,7 +44,7 @@ TEST_F(ParsedDocument, ReadsTheMembersThatTheExportsUse) {
 }
 
 TEST_F(ParsedDocument, LookingUpMissingMembersAddsThemWithNull) {
-    Parse(u"{\"passport\":\"abc\"}");
+    ASSERT_NO_FATAL_FAILURE(Parse(u"{\"passport\":\"abc\"}"));
     const Handle year = document.Member(u"endtime").Member(u"wYear");
     EXPECT_EQ(year.AsNumber(), 0);
     EXPECT_EQ(year.Target()->Type(), TypeNull);
@@ -50,7 +52,7 @@ TEST_F(ParsedDocument, LookingUpMissingMembersAddsThemWithNull) {
 }
 
 TEST_F(ParsedDocument, TwoLookupsOfAMissingKeyAddOneMember) {
-    Parse(u"{}");
+    ASSERT_NO_FATAL_FAILURE(Parse(u"{}"));
     const Handle first = document.Member(u"k");
     const Handle second = document.Member(u"k");
     EXPECT_EQ(first.Target(), second.Target());
@@ -58,13 +60,13 @@ TEST_F(ParsedDocument, TwoLookupsOfAMissingKeyAddOneMember) {
 }
 
 TEST_F(ParsedDocument, KeysMatchExactlyAndCaseSensitively) {
-    Parse(u"{\"passport\":\"abc\"}");
+    ASSERT_NO_FATAL_FAILURE(Parse(u"{\"passport\":\"abc\"}"));
     EXPECT_EQ(TextOf(document.Member(u"Passport")), std::nullopt);
     EXPECT_EQ(Written(), u"{\"Passport\":null,\"passport\":\"abc\"}");
 }
 
 TEST_F(ParsedDocument, LookupUnderAStringMemberTurnsItIntoAnObject) {
-    Parse(u"{\"s\":\"text\",\"t\":1}");
+    ASSERT_NO_FATAL_FAILURE(Parse(u"{\"s\":\"text\",\"t\":1}"));
     Handle s = document.Member(u"s");
     const Handle x = s.Member(u"x");
     EXPECT_EQ(s.Target()->Type(), TypeObject);
@@ -74,7 +76,7 @@ TEST_F(ParsedDocument, LookupUnderAStringMemberTurnsItIntoAnObject) {
 }
 
 TEST_F(ParsedDocument, LookupUnderAnArrayElementReplacesItAtItsIndex) {
-    Parse(u"{\"list\":[1,7,3]}");
+    ASSERT_NO_FATAL_FAILURE(Parse(u"{\"list\":[1,7,3]}"));
     auto& list = static_cast<ValueArray&>(*document.Member(u"list").Target());
     Handle element = list.At(1);  // a handle made from a value: its parent and itself
     EXPECT_EQ(element.Parent(), &list);

@@ -4,6 +4,7 @@
 // the runtime it carries. And the hardening of every image the kit ships.
 #include "pe_image.h"
 #include "test_bed.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,6 @@ constexpr ShippedImage ShippedImages[] = {
     {L"bin\\mirel-url-sink.exe", "UrlSink"},
 };
 INSTANTIATE_TEST_SUITE_P(Kit, ShippedImageTest, ::testing::ValuesIn(ShippedImages),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         mirel::CaseName());
 
 }  // namespace

@@ -104,8 +104,7 @@ private:
 class PatchedLibrary {
 public:
     explicit PatchedLibrary(const std::wstring& path)
-        : path_(path),
-          library_(path),
+        : library_(path),
           module_(GetModuleHandleW(path.c_str())),
           malloc_(module_, "msvcrt.dll", "malloc", reinterpret_cast<void*>(&FailingMalloc)),
           calloc_(module_, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&FailingCalloc)),
@@ -120,7 +119,6 @@ public:
     Mirel3th& Library() { return library_; }
 
 private:
-    std::wstring path_;
     Mirel3th library_;
     HMODULE module_;
     ImportPatch malloc_;
@@ -266,9 +264,10 @@ void ExpectWholeTrace(const TraceFile& trace, int calls, long failAt) {
 
 class ExhaustionTest : public ::testing::TestWithParam<ExhaustionCase> {
 protected:
-    // One call on a fresh library with the plan armed, then the next call with memory back.
-    // Returns how many allocations the first call made.
+    // One call on a fresh library with the plan armed, then the next call with memory back,
+    // then the library unloaded. Returns how many allocations the first call made.
     long Run(long failAt) {
+        long made = 0;
         {
             std::optional<TraceFile> trace;
             if (GetParam().traced) trace.emplace(bed_.TracePath());
@@ -276,7 +275,7 @@ protected:
             bed_.Use(&patched.Library());
             plan = AllocationPlan{true, 0, failAt, GetParam().sustained};
             const Outcome first = GetParam().exportCase.call(patched.Library(), bed_, false);
-            const long made = plan.count;
+            made = plan.count;
             plan.armed = false;
             const Outcome second = GetParam().exportCase.call(patched.Library(), bed_, true);
             bed_.Use(nullptr);
@@ -289,10 +288,10 @@ protected:
                                               << Name(second);
             plan = AllocationPlan{};
             if (trace) ExpectWholeTrace(*trace, 2 * GetParam().exportCase.exportCalls, failAt);
-            if (failAt == 0) return made;
         }
-        EXPECT_EQ(GetModuleHandleW(bed_.LibraryPath().c_str()), nullptr) << "the library was not unloaded";
-        return 0;
+        EXPECT_EQ(GetModuleHandleW(bed_.LibraryPath().c_str()), nullptr)
+            << "the library was not unloaded; allocation " << failAt << " failed (0: none)";
+        return made;
     }
 
     ExhaustionBed bed_;

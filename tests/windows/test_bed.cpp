@@ -89,7 +89,7 @@ ScopedEnvironment::~ScopedEnvironment() {
 void CopyInto(const std::wstring& source, const std::wstring& folder) {
     const std::wstring name = source.substr(source.find_last_of(L'\\') + 1);
     if (!CopyFileW(source.c_str(), (folder + name).c_str(), FALSE)) {
-        ADD_FAILURE() << "cannot copy " << ToUtf8(source) << " (error " << GetLastError() << ")";
+        throw std::runtime_error("cannot copy " + ToUtf8(source) + " (error " + std::to_string(GetLastError()) + ")");
     }
 }
 
@@ -100,7 +100,7 @@ ComponentOnSearchPath::ComponentOnSearchPath() : searchPath_(folder_.Path()) {
 void WriteUtf8File(const std::wstring& path, const std::string& text) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << ToUtf8(path);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + ToUtf8(path));
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
@@ -270,9 +270,45 @@ void LibraryBed::WriteConfig(const Json& config) const {
 
 void LibraryBed::ClearComponentLog() const { DeleteFileW(componentLog_.c_str()); }
 
+namespace {
+
+// A count that every process of this Wine prefix shares while any of them holds it: a
+// named mapping, made zero when the first process opens it.
+class SharedCounter {
+public:
+    explicit SharedCounter(const wchar_t* name)
+        : mapping_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG), name)),
+          value_(mapping_ != nullptr ? static_cast<LONG*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(LONG)))
+                                     : nullptr) {
+        if (value_ == nullptr) {
+            if (mapping_ != nullptr) CloseHandle(mapping_);
+            throw std::runtime_error("cannot map the shared counter");
+        }
+    }
+    ~SharedCounter() {
+        UnmapViewOfFile(value_);
+        CloseHandle(mapping_);
+    }
+    SharedCounter(const SharedCounter&) = delete;
+    SharedCounter& operator=(const SharedCounter&) = delete;
+
+    LONG Next() { return InterlockedIncrement(value_); }
+
+private:
+    HANDLE mapping_;
+    LONG* value_;
+};
+
+}  // namespace
+
+// Above the small ids the Init table uses, and counted across every test process, so no
+// id comes twice while its window may be open.
 int UniqueFirstId() {
-    static LONG counter = 0;
-    return 1000000 + static_cast<int>(GetCurrentProcessId() % 100000) * 100 + static_cast<int>(InterlockedIncrement(&counter) % 100);
+    constexpr LONG first = 1000000;
+    static SharedCounter counter(L"Local\\mirel3th-tests-first-ids");
+    const LONG next = counter.Next();
+    if (next > MAXLONG - first) throw std::runtime_error("the test ids have run out");
+    return static_cast<int>(first + next);
 }
 
 tools::ReportWindow::Listener ReportInbox::Listener() {

@@ -80,6 +80,8 @@ private:
     ScopedDllDirectory searchPath_;
 };
 
+// The helpers that prepare a test throw when they cannot, which ends the test there
+// (GoogleTest reports the exception); an ASSERT in a helper would end only the helper.
 void CopyInto(const std::wstring& source, const std::wstring& folder);
 void WriteUtf8File(const std::wstring& path, const std::string& text);
 // The file's bytes; none when it does not exist.
@@ -189,8 +191,8 @@ private:
     std::unique_ptr<Mirel3th> library_;
 };
 
-// A firstId no other test process uses at the same time, so parallel tests never share a
-// report window name.
+// A firstId no other test process of this Wine prefix has had while it runs, so parallel
+// tests never share a report window name; a positive number, as Init reads it.
 int UniqueFirstId();
 
 // Collects the reports a ReportWindow receives; safe to read from the test's thread.
