@@ -152,10 +152,108 @@ std::string Integers(int count) {
     return text + "]";
 }
 
+// A fixed sequence of pseudo-random numbers, so that every run sees the same documents.
+class Dice {
+public:
+    uint32_t Next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return state_ >> 8;
+    }
+    uint32_t Below(uint32_t bound) { return Next() % bound; }
+
+private:
+    uint32_t state_ = 12345;
+};
+
+// An array of messages of about `size` units: an id, an author, a title and a body of
+// words from several scripts (Latin with accents, Cyrillic, Greek, CJK, emoji as
+// surrogate pairs), now and then an escape, and a list of tags.
+std::u16string Messages(size_t size) {
+    static const char16_t* const Words[] = {
+        u"the", u"membership", u"renewal", u"caf\\u00e9", u"naïve", u"Grüße", u"été", u"Привет", u"мир",
+        u"κόσμος", u"日本語", u"会員", u"😀", u"line\\nbreak", u"\\\"quoted\\\"", u"São", u"Zürich", u"Ångström",
+        u"price", u"€42", u"and", u"of"};
+    constexpr size_t WordCount = sizeof Words / sizeof Words[0];
+    Dice dice;
+    std::u16string text = u"[";
+    for (int i = 0; text.size() < size; ++i) {
+        if (i) text += u',';
+        const std::string id = std::to_string(i);
+        text += u"{\"id\":" + std::u16string(id.begin(), id.end()) + u",\"author\":\"";
+        text += Words[dice.Below(WordCount)];
+        text += u' ';
+        text += Words[dice.Below(WordCount)];
+        text += u"\",\"title\":\"";
+        for (uint32_t w = 0, n = 2 + dice.Below(5); w < n; ++w) (text += w ? u" " : u"") += Words[dice.Below(WordCount)];
+        text += u"\",\"body\":\"";
+        for (uint32_t w = 0, n = 20 + dice.Below(60); w < n; ++w) (text += w ? u" " : u"") += Words[dice.Below(WordCount)];
+        text += u"\",\"tags\":[";
+        for (uint32_t t = 0, n = dice.Below(4); t < n; ++t) ((text += t ? u",\"" : u"\"") += Words[dice.Below(WordCount)]) += u'"';
+        text += u"],\"read\":";
+        text += dice.Below(2) ? u"true" : u"false";
+        text += u'}';
+    }
+    return text + u"]";
+}
+
+// Arrays nested `depth` deep, three to a level, around small objects.
+void Nested(std::string& text, int depth, Dice& dice) {
+    if (depth == 0) {
+        text += "{\"x\":" + std::to_string(dice.Below(1000)) + ",\"ok\":" + (dice.Below(2) ? "true" : "false") +
+                ",\"tag\":\"n" + std::to_string(dice.Below(100)) + "\",\"none\":null}";
+        return;
+    }
+    text += '[';
+    for (int i = 0; i < 3; ++i) {
+        if (i) text += ',';
+        Nested(text, depth - 1, dice);
+    }
+    text += ']';
+}
+
+std::string NestedArrays() {
+    Dice dice;
+    std::string text;
+    Nested(text, 10, dice);
+    return text;
+}
+
+// Objects of 2,000 members each, keys in no order: numbers, short strings, truth values.
+std::string WideObjects() {
+    Dice dice;
+    std::string text = "[";
+    for (int object = 0; object < 16; ++object) {
+        text += object ? ",{" : "{";
+        for (int member = 0; member < 2000; ++member) {
+            if (member) text += ',';
+            text += "\"field_" + std::to_string(dice.Below(1000000)) + "\":";
+            switch (dice.Below(3)) {
+            case 0: text += std::to_string(dice.Below(100000)); break;
+            case 1: text += "\"v" + std::to_string(dice.Below(1000)) + "\""; break;
+            default: text += dice.Below(2) ? "true" : "false"; break;
+            }
+        }
+        text += '}';
+    }
+    return text + "]";
+}
+
+// Rows of ten integers of nine and ten digits, both signs, within 32 bits.
+std::string BigIntegers(int count) {
+    Dice dice;
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) {
+        text += i == 0 ? "[" : i % 10 == 0 ? "],[" : ",";
+        const int64_t magnitude = 100000000 + static_cast<int64_t>(dice.Next()) * 2047483647 / (1u << 24);
+        text += std::to_string(dice.Below(2) ? -magnitude : magnitude);
+    }
+    return text + "]]";
+}
+
 struct Sample {
     std::string name;
     std::string utf8;
-    std::u16string utf16;  // the same text, unit for unit
+    std::u16string utf16;  // the same text
     long values;           // in the parsed document
 };
 
@@ -171,12 +269,45 @@ long CountValues(const TarnJson::Value& value) {
     return count;
 }
 
-Sample MakeSample(std::string name, std::string text) {
-    std::u16string utf16(text.begin(), text.end());
+// UTF-8 for nlohmann::json, which reads nothing else.
+std::string Utf8(const std::u16string& text) {
+    std::string utf8;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size())
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | code >> 6);
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | code >> 12);
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | code >> 18);
+            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+Sample MakeSample(std::string name, std::u16string utf16) {
     TarnJson::Document document;
-    document.Parse(utf16.c_str());
-    const long values = document.Target() ? CountValues(*document.Target()) : 0;
-    return Sample{std::move(name), std::move(text), std::move(utf16), values};
+    if (!document.Parse(utf16.c_str())) {
+        std::fprintf(stderr, "TarnJson did not parse the generated %s\n", name.c_str());
+        std::exit(1);
+    }
+    const long values = CountValues(*document.Target());
+    std::string utf8 = Utf8(utf16);
+    return Sample{std::move(name), std::move(utf8), std::move(utf16), values};
+}
+
+Sample MakeSample(std::string name, const std::string& ascii) {
+    return MakeSample(std::move(name), std::u16string(ascii.begin(), ascii.end()));
 }
 
 // ---- one library's parse and write
@@ -313,29 +444,39 @@ void Check(bool smoke, const char* what, double ratio, double limit) {
 
 // ---- memory
 
-// Peak heap while the sample is parsed and its document held, per value.
-double PeakPerValue(const Library& library, const Sample& sample) {
+struct Memory {
+    double peak = 0;  // bytes per value while parsing and holding the document
+    double held = 0;  // bytes per value held once the parse is done
+};
+
+Memory MemoryPerValue(const Library& library, const Sample& sample) {
     heap.peak = heap.live;
     const size_t before = heap.live;
-    library.parse(sample);
-    return static_cast<double>(heap.peak - before) / static_cast<double>(sample.values);
+    const std::function<void()> writer = library.writer(sample);  // holds the parsed document
+    const auto values = static_cast<double>(sample.values);
+    return Memory{static_cast<double>(heap.peak - before) / values, static_cast<double>(heap.live - before) / values};
 }
 
+// ---- report
+
 void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samples, bool smoke, bool onlyCase) {
-    std::printf("\nMedian time per operation (ms)\n  %-8s %-14s", "", "document");
+    std::printf("\nMedian time per operation (us) and TarnJson's time over the others' (median of the rounds' ratios)\n");
+    std::printf("  %-8s %-14s", "", "document");
     for (const Library& library : Libraries) std::printf(" %10s", library.name);
-    std::printf(" %12s %12s\n", "/RapidJSON", "/nlohmann");
+    std::printf(" %11s %10s\n", "/RapidJSON", "/nlohmann");
     for (const Case& c : cases) {
         std::printf("  %-8s %-14s", c.operation.c_str(), c.sample->name.c_str());
-        for (size_t library = 0; library < LibraryCount; ++library) std::printf(" %10.3f", 1e3 * Seconds(c, library));
-        std::printf(" %12s %12s\n", Shown(Ratio(&c, 0, &c, 1)).c_str(), Shown(Ratio(&c, 0, &c, 2)).c_str());
+        for (size_t library = 0; library < LibraryCount; ++library) std::printf(" %10.2f", 1e6 * Seconds(c, library));
+        const double ratio = Ratio(&c, 0, &c, 1);
+        std::printf(" %11s %10s%s\n", Shown(ratio).c_str(), Shown(Ratio(&c, 0, &c, 2)).c_str(),
+                    smoke || ratio <= 1.0 ? "" : "  above 1.0");
     }
 
     std::printf("\nTargets%s\n", smoke ? " (smoke run: one turn each, no measurement)" : "");
     const Case* parse1 = Find(cases, "Parse", "records_1MB");
     const Case* write1 = Find(cases, "ToText", "records_1MB");
-    Check(smoke, "Parse records_1MB, TarnJson / RapidJSON", Ratio(parse1, 0, parse1, 1), 2.0);
-    Check(smoke, "ToText records_1MB, TarnJson / RapidJSON", Ratio(write1, 0, write1, 1), 1.5);
+    Check(smoke, "Parse records_1MB, TarnJson / RapidJSON", Ratio(parse1, 0, parse1, 1), 1.0);
+    Check(smoke, "ToText records_1MB, TarnJson / RapidJSON", Ratio(write1, 0, write1, 1), 1.0);
     if (smoke || onlyCase) return;
     const Case* parse8 = Find(cases, "Parse", "records_8MB");
     const Case* ints125k = Find(cases, "Parse", "integers_125k");
@@ -350,14 +491,19 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
                     Shown(Ratio(Find(cases, "ToText", "records_8MB"), library, write1, library)).c_str(),
                     Shown(Ratio(ints1M, library, ints125k, library)).c_str());
 
-    std::printf("\nPeak heap per value (bytes) while parsing and holding the document\n  %-14s %8s", "document", "values");
-    for (const Library& library : Libraries) std::printf(" %10s", library.name);
+    std::printf("\nHeap per value (bytes): the peak while parsing and holding the document / what it holds after\n");
+    std::printf("  %-14s %8s", "document", "values");
+    for (const Library& library : Libraries) std::printf(" %17s", library.name);
     std::printf("\n");
     for (const Sample& sample : samples) {
         if (sample.name == "record") continue;
         std::printf("  %-14s %8ld", sample.name.c_str(), sample.values);
-        for (const Library& library : Libraries) std::printf(" %10.1f", PeakPerValue(library, sample));
-        std::printf("\n");
+        Memory memory[LibraryCount];
+        for (size_t library = 0; library < LibraryCount; ++library) {
+            memory[library] = MemoryPerValue(Libraries[library], sample);
+            std::printf("  %7.1f / %7.1f", memory[library].peak, memory[library].held);
+        }
+        std::printf("%s\n", memory[0].peak <= memory[1].peak ? "" : "  peak above RapidJSON's");
     }
 }
 
@@ -389,6 +535,10 @@ int main(int argc, char** argv) {
     std::vector<Sample> samples;
     samples.push_back(MakeSample("record", AccountRecord(1)));
     samples.push_back(MakeSample("records_1MB", Records(1 << 20)));
+    samples.push_back(MakeSample("messages", Messages(1 << 19)));
+    samples.push_back(MakeSample("nested", NestedArrays()));
+    samples.push_back(MakeSample("wide_objects", WideObjects()));
+    samples.push_back(MakeSample("big_integers", BigIntegers(100000)));
     if (!smoke) {
         samples.push_back(MakeSample("records_8MB", Records(8 << 20)));
         samples.push_back(MakeSample("integers_125k", Integers(125000)));
