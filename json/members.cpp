@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "json/value.h"
 
@@ -14,13 +16,72 @@ namespace {
 static_assert(alignof(MemberEntry) > 1 && alignof(MemberEntry) <= Arena::Alignment);
 
 // Below 0, 0 or above 0 as a sorts before, with or after b: the ordinal order, as
-// u16string_view::compare gives it, written out because sorting members is hot and
-// this loop measured 2 to 3 % faster on a parse of records.
+// u16string_view::compare gives it. Sorting members is hot, and keys often share a
+// long start ("field_..."), so the equal start is stepped over four units at a time,
+// and only the four that differ are looked at unit by unit.
 int Order(std::u16string_view a, std::u16string_view b) {
     const size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < common; ++i)
+    size_t i = 0;
+    for (; i + 4 <= common; i += 4) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) break;
+    }
+    for (; i < common; ++i)
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// What a large object is first sorted by: the four units after the start that all its
+// keys share, the first in the top bits, 0 past a key's end (a key holds no NUL unit,
+// so a shorter key still comes first).
+struct Head {
+    uint64_t units;
+    MemberEntry* entry;
+};
+
+/* Sorts entries by key, stably: by their heads in a radix sort of the heads' bytes,
+   which needs no comparison whose outcome the processor has to guess (a comparison
+   sort of random keys mispredicts about every other one), then by whole keys where
+   heads tie. */
+void SortLarge(MemberEntry** entries, size_t count) {
+    const std::u16string_view first = entries[0]->Key();
+    size_t shared = first.size();
+    for (size_t i = 1; i < count && shared > 0; ++i) {
+        const std::u16string_view key = entries[i]->Key();
+        const size_t limit = std::min(shared, key.size());
+        size_t n = 0;
+        while (n < limit && key[n] == first[n]) ++n;
+        shared = n;
+    }
+    std::vector<Head> heads(count);
+    std::vector<Head> sorted(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::u16string_view key = entries[i]->Key();
+        uint64_t units = 0;
+        for (size_t u = shared; u < shared + 4; ++u) units = units << 16 | (u < key.size() ? key[u] : 0u);
+        heads[i] = Head{units, entries[i]};
+    }
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        size_t starts[256] = {};
+        for (const Head& head : heads) ++starts[head.units >> shift & 0xFF];
+        if (starts[heads[0].units >> shift & 0xFF] == count) continue;  // all alike in this byte
+        size_t next = 0;
+        for (size_t& start : starts) next += std::exchange(start, next);
+        for (const Head& head : heads) sorted[starts[head.units >> shift & 0xFF]++] = head;
+        heads.swap(sorted);
+    }
+    for (size_t i = 0; i < count; ++i) entries[i] = heads[i].entry;
+    for (size_t run = 0; run < count;) {
+        size_t end = run + 1;
+        while (end < count && heads[end].units == heads[run].units) ++end;
+        if (end - run > 1)
+            std::stable_sort(entries + run, entries + end,
+                             [](const MemberEntry* a, const MemberEntry* b) { return Order(a->Key(), b->Key()) < 0; });
+        run = end;
+    }
 }
 
 }  // namespace
@@ -85,7 +146,7 @@ void Members::Discard(MemberEntry* entry) {
 
 /* Sorted by insertion, the usual way for the few members an object mostly has, where
    a key met again takes the place of the entry before it; larger objects are sorted
-   stably, so that the last of a run of equal keys is the one that stays. */
+   stably (SortLarge), so that the last of a run of equal keys is the one that stays. */
 void Members::Adopt(MemberEntry** entries, size_t count) {
     size_t kept = 0;
     if (count <= 16) {
@@ -106,8 +167,7 @@ void Members::Adopt(MemberEntry** entries, size_t count) {
             ++kept;
         }
     } else {
-        std::stable_sort(entries, entries + count,
-                         [](const MemberEntry* a, const MemberEntry* b) { return Order(a->Key(), b->Key()) < 0; });
+        SortLarge(entries, count);
         for (size_t i = 0; i < count; ++i) {
             if (i + 1 < count && Order(entries[i]->Key(), entries[i + 1]->Key()) == 0) {
                 entries[i]->value.reset();

@@ -532,17 +532,21 @@ int main(int argc, char** argv) {
     for (size_t library = 0; library < LibraryCount; ++library)
         runs[library] = onlyLibrary.empty() || onlyLibrary == Libraries[library].name;
 
+    // With --only, just its document is made, so that a profile shows that case alone.
     std::vector<Sample> samples;
-    samples.push_back(MakeSample("record", AccountRecord(1)));
-    samples.push_back(MakeSample("records_1MB", Records(1 << 20)));
-    samples.push_back(MakeSample("messages", Messages(1 << 19)));
-    samples.push_back(MakeSample("nested", NestedArrays()));
-    samples.push_back(MakeSample("wide_objects", WideObjects()));
-    samples.push_back(MakeSample("big_integers", BigIntegers(100000)));
+    const auto add = [&](const char* name, const auto& make) {
+        if (only.empty() || only.substr(only.find('/') + 1) == name) samples.push_back(MakeSample(name, make()));
+    };
+    add("record", [] { return AccountRecord(1); });
+    add("records_1MB", [] { return Records(1 << 20); });
+    add("messages", [] { return Messages(1 << 19); });
+    add("nested", [] { return NestedArrays(); });
+    add("wide_objects", [] { return WideObjects(); });
+    add("big_integers", [] { return BigIntegers(100000); });
     if (!smoke) {
-        samples.push_back(MakeSample("records_8MB", Records(8 << 20)));
-        samples.push_back(MakeSample("integers_125k", Integers(125000)));
-        samples.push_back(MakeSample("integers_1M", Integers(1000000)));
+        add("records_8MB", [] { return Records(8 << 20); });
+        add("integers_125k", [] { return Integers(125000); });
+        add("integers_1M", [] { return Integers(1000000); });
     }
 
     // The documents that are written are parsed before any round, so each is laid out in

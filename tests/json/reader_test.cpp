@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -138,6 +139,44 @@ TEST(DocumentParse, ObjectOfManyMembersKeepsTheLastValueOfARepeatedKey) {
     EXPECT_EQ(document.ToText(), Text(expected.begin(), expected.end()));
     EXPECT_EQ(document.Member(u"k30").AsNumber(), 2);
     EXPECT_EQ(document.Member(u"k31").AsNumber(), 1);
+}
+
+// A large object sorts otherwise than a small one: keys with a long shared start, keys
+// that are the start of others, units from 0x8000 up, keys met many times. It holds
+// what storing each member in turn leaves: every key once, in ordinal order, with the
+// value of its last occurrence.
+TEST(DocumentParse, LargeObjectHoldsEachKeyOnceInOrderWithItsLastValue) {
+    static constexpr char16_t Units[] = {u'a', u'b', u'_', u'\u8000', u'\uffff', u'\u0101'};
+    uint32_t state = 7;
+    const auto next = [&state](uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    for (const Text& shared : {Text(), Text(u"k"), Text(u"common_start_")}) {
+        std::map<Text, int> expected;
+        Text text = u"{";
+        for (int i = 0; i < 1500; ++i) {
+            Text key = shared;
+            for (uint32_t n = next(7); n > 0; --n) key += Units[next(sizeof Units / sizeof Units[0])];
+            const int value = static_cast<int>(next(1000));
+            expected[key] = value;
+            const std::string number = std::to_string(value);
+            text += (i ? u",\"" : u"\"") + key + u"\":" + Text(number.begin(), number.end());
+        }
+        text += u"}";
+        Text written = u"{";
+        for (const auto& [key, value] : expected) {
+            const std::string number = std::to_string(value);
+            written += (written.size() > 1 ? u",\"" : u"\"") + key + u"\":" + Text(number.begin(), number.end());
+        }
+        written += u"}";
+
+        Document document;
+        ASSERT_EQ(document.Parse(text.c_str()), 1);
+        const auto& root = static_cast<const ValueObject&>(*document.Target());
+        EXPECT_EQ(root.Entries().size(), expected.size());
+        EXPECT_EQ(document.ToText(), written) << "keys starting with " << ::testing::PrintToString(shared);
+    }
 }
 
 TEST(DocumentParse, ReplacesAnEarlierRootAndClearsTheEarlierError) {
