@@ -90,12 +90,18 @@ AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
     return next == closer ? AfterItem::Closed : AfterItem::Comma;
 }
 
+// Room for this many pending elements or members from the start: a small document
+// then takes one block for each stack instead of growing it from 1 block by block.
+constexpr size_t FirstPending = 32;
+
 /* The elements of one array while it is read, on top of the reader's pending stack. If
    the array does not take them (it failed, or memory ran out), they are destroyed here
    in index order, as the array would have destroyed them. */
 class PendingElements {
 public:
-    explicit PendingElements(std::vector<Value*>& stack) : stack_(stack), base_(stack.size()) {}
+    explicit PendingElements(std::vector<Value*>& stack) : stack_(stack), base_(stack.size()) {
+        if (stack_.capacity() == 0) stack_.reserve(FirstPending);
+    }
     PendingElements(const PendingElements&) = delete;
     PendingElements& operator=(const PendingElements&) = delete;
     ~PendingElements() {
@@ -126,7 +132,9 @@ private:
 class PendingMembers {
 public:
     PendingMembers(std::vector<MemberEntry*>& stack, Members& members)
-        : stack_(stack), base_(stack.size()), members_(members) {}
+        : stack_(stack), base_(stack.size()), members_(members) {
+        if (stack_.capacity() == 0) stack_.reserve(FirstPending);
+    }
     PendingMembers(const PendingMembers&) = delete;
     PendingMembers& operator=(const PendingMembers&) = delete;
     ~PendingMembers() {
@@ -199,6 +207,24 @@ std::unique_ptr<Value> MakeRoot(ValueType type, Arena* arena) {
     case TypeLong: return Make<ValueLong>(nullptr, arena);
     case TypeArray: return Make<ValueArray>(nullptr, arena);
     default: return CreateValue(type, nullptr);
+    }
+}
+
+/* Whether the attempt at a root of `kind` would fail at once, recording what its Parse
+   would record: true, false and numbers start at the first unit, strings and arrays
+   after blanks. Such an attempt is not made; the object attempt always is. */
+bool FailsAtOnce(ValueType kind, Reader& reader) {
+    const char16_t unit = reader.Current();
+    switch (kind) {
+    case TypeBool: return unit != u't' && unit != u'f';
+    case TypeLong: return unit != u'-' && !IsDigit(unit);
+    case TypeString:
+    case TypeArray:
+        reader.SkipBlanks();
+        if (reader.Current() == (kind == TypeString ? u'"' : u'[')) return false;
+        reader.Fail(kind == TypeString ? ErrorExpectedString : ErrorExpectedArray);
+        return true;
+    default: return false;
     }
 }
 
@@ -461,6 +487,11 @@ int Document::Parse(const char16_t* text) {
     int32_t reached = 0;  // every unit before it is text
     for (const ValueType kind : Attempts) {
         Reader reader(text, 0, place.get());
+        if (FailsAtOnce(kind, reader)) {
+            reached = std::max(reached, reader.offset);
+            failure = reader.error;
+            continue;
+        }
         std::unique_ptr<Value> attempt = MakeRoot(kind, place.get());
         const int read = attempt->Parse(reader);
         reached = std::max(reached, reader.offset);
