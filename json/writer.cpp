@@ -21,7 +21,13 @@ struct PlainUnits {
 };
 constexpr PlainUnits Plain;
 
-bool IsPlain(char16_t unit) { return unit >= 0x100 || Plain.below256[unit]; }
+/* Without a branch on the unit's range: text that mixes scripts would mispredict it at
+   every change between ASCII and the units above (compilers turn `unit >= 0x100 || ...`
+   into that branch). */
+bool IsPlain(char16_t unit) {
+    const unsigned fromU0100 = (unit + 0xFF00u) >> 16;  // 1 from U+0100 up, else 0
+    return (fromU0100 | static_cast<unsigned>(Plain.below256[unit & 0xFF])) != 0;
+}
 
 // Appends a literal without measuring it at run time.
 template <size_t Size>
