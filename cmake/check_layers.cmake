@@ -1,22 +1,25 @@
 # cmake -DSOURCE_DIR=<repo> -P check_layers.cmake
 # Fails when a source includes a folder of ours that its own folder may not call. The
-# library's layers, bottom to top: json/, config/ and trace/; text/ (over json/);
-# membership/ (over config/ and trace/); exports/ (over all of them). tools/ stand
-# beside and use only the component interfaces and the shared appending of trace/;
-# tests/ and bench/ may use anything.
+# library's layers, bottom to top: platform/ (the Win32 plumbing and the UTF-8 encoder)
+# and json/; config/; trace/ (over platform/); text/ (over json/ and platform/);
+# membership/ (over config/, trace/ and platform/); exports/ (over all of them). tools/
+# stand beside and use the platform, the component interfaces, the shared appending of
+# trace/, the report window's names of text/ and the header; tests/ and bench/ may use
+# anything.
 cmake_minimum_required(VERSION 3.25)
 
+set(allowed_platform    platform)
 set(allowed_json        json)
 set(allowed_config      config)
-set(allowed_trace       trace)
-set(allowed_text        text json)
-set(allowed_membership  membership config trace)
-set(allowed_exports     exports membership config trace text json include)
-set(allowed_tools       tools membership trace)
+set(allowed_trace       trace platform)
+set(allowed_text        text json platform)
+set(allowed_membership  membership config trace platform)
+set(allowed_exports     exports membership config trace text json platform include)
+set(allowed_tools       tools membership trace text platform include)
 
-set(our_folders json config trace text membership exports tools include tests bench)
+set(our_folders platform json config trace text membership exports tools include tests bench)
 set(violations "")
-foreach(folder json config trace text membership exports tools)
+foreach(folder platform json config trace text membership exports tools)
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
         ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c)
     foreach(source IN LISTS sources)

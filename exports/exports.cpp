@@ -15,13 +15,15 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #define MIREL3TH_BUILDING
 #include "include/mirel3th.h"
 
 #include "config/module_config.h"
-#include "exports/wide_text.h"
 #include "membership/mirel_interface.h"
+#include "platform/unique_any.h"
+#include "platform/wide_string.h"
 #include "text/account_text.h"
 #include "text/init_text.h"
 #include "text/navigation_text.h"
@@ -34,22 +36,6 @@ namespace {
 // A report window that does not answer within this time is given up on, so a hung
 // listener cannot hang the add-on module that reports to it.
 constexpr UINT ReportReplyTimeoutMs = 5000;
-
-// Owns one OLE Automation string handed out by a component.
-class ComponentString {
-public:
-    ComponentString() = default;
-    ~ComponentString() { SysFreeString(text_); }
-    ComponentString(const ComponentString&) = delete;
-    ComponentString& operator=(const ComponentString&) = delete;
-
-    BSTR* Slot() { return &text_; }
-    const wchar_t* Get() const { return text_; }
-    bool IsNull() const { return text_ == nullptr; }
-
-private:
-    BSTR text_ = nullptr;
-};
 
 bool IsEmpty(const wchar_t* text) { return text == nullptr || *text == L'\0'; }
 
@@ -87,9 +73,9 @@ void TraceRecordShape(const Trace& trace, const std::u16string& record) {
 // soon as it is copied.
 std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo, const Trace& trace) {
     if (userInfo.iface == nullptr) return std::nullopt;
-    ComponentString record;
-    const HRESULT read = userInfo.iface->GetAccountRecord(record.Slot());
-    if (record.IsNull()) {
+    UniqueBstr record;
+    const HRESULT read = userInfo.iface->GetAccountRecord(record.Put());
+    if (!record.IsValid()) {
         trace.Line("IMirelUserInfo: GetAccountRecord returned ", Hresult{read}, ", no account record");
         return std::nullopt;
     }
@@ -101,10 +87,10 @@ std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo, const Trace
 std::u16string SessionId(MirelServer& server, const std::u16string& passport, const Trace& trace) {
     if (server.iface == nullptr) return {};
     std::int32_t status = SessionStatusPreset;
-    ComponentString sessionId;
-    const HRESULT asked = server.iface->GetSessionId(ToWide(passport).c_str(), 0, sessionId.Slot(), &status);
+    UniqueBstr sessionId;
+    const HRESULT asked = server.iface->GetSessionId(ToWide(passport).c_str(), 0, sessionId.Put(), &status);
     std::u16string id = FromWide(sessionId.Get());  // up to the first NUL; null gives empty
-    if (sessionId.IsNull()) {
+    if (!sessionId.IsValid()) {
         trace.Line("IMirelServer: GetSessionId returned ", Hresult{asked}, ", no session id");
     } else {
         trace.Line("IMirelServer: GetSessionId returned ", Hresult{asked}, ", a session id of ", id.size(), " units");
@@ -171,6 +157,13 @@ void SendReport(const Trace& trace, HWND window, const wchar_t* actionName, cons
 }  // namespace mirel
 
 using namespace mirel;
+
+// Callers that load the library at run time call through the header's types.
+static_assert(std::is_same_v<decltype(&Init), MIREL3TH_INIT_FN>);
+static_assert(std::is_same_v<decltype(&ReportInfo), MIREL3TH_REPORTINFO_FN>);
+static_assert(std::is_same_v<decltype(&NavigateUrl), MIREL3TH_NAVIGATEURL_FN>);
+static_assert(std::is_same_v<decltype(&NavigateMirelUrl), MIREL3TH_NAVIGATEMIRELURL_FN>);
+static_assert(std::is_same_v<decltype(&GetUserInfo), MIREL3TH_GETUSERINFO_FN>);
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 

@@ -171,6 +171,18 @@ MIREL3TH_API int MIREL3TH_CALL NavigateMirelUrl(const wchar_t* address);
  */
 MIREL3TH_API int MIREL3TH_CALL GetUserInfo(MIREL3TH_BSTR* userInfo);
 
+/*
+ * The functions' types, for callers that load the library at run time: LoadLibraryW,
+ * then GetProcAddress by the plain names, cast to these.
+ *     MIREL3TH_GETUSERINFO_FN getUserInfo =
+ *         (MIREL3TH_GETUSERINFO_FN)(void*)GetProcAddress(library, "GetUserInfo");
+ */
+typedef void(MIREL3TH_CALL* MIREL3TH_INIT_FN)(const wchar_t* config);
+typedef void(MIREL3TH_CALL* MIREL3TH_REPORTINFO_FN)(const wchar_t* actionName, const wchar_t* details);
+typedef int(MIREL3TH_CALL* MIREL3TH_NAVIGATEURL_FN)(const wchar_t* address);
+typedef int(MIREL3TH_CALL* MIREL3TH_NAVIGATEMIRELURL_FN)(const wchar_t* address);
+typedef int(MIREL3TH_CALL* MIREL3TH_GETUSERINFO_FN)(MIREL3TH_BSTR* userInfo);
+
 #ifdef __cplusplus
 }
 #endif

@@ -8,7 +8,8 @@
 
 #include "config/module_config.h"
 #include "membership/mirel_interfaces.h"
-#include "membership/own_folder.h"
+#include "platform/unique_any.h"
+#include "platform/wide_string.h"
 #include "trace/trace.h"
 
 namespace mirel {
@@ -22,8 +23,8 @@ namespace mirel {
 template <typename T, typename I>
 class MirelInterface {
 public:
-    HMODULE module = nullptr;  // null when nothing is loaded
-    I* iface = nullptr;        // set only while loaded and initialised
+    UniqueModule module;  // invalid when nothing is loaded
+    I* iface = nullptr;   // set only while loaded and initialised
 
     explicit MirelInterface(const Trace& trace) { Load(trace); }
     virtual ~MirelInterface() { Unload(); }
@@ -33,11 +34,13 @@ public:
 
     // True when loaded and initialised now or before; false after a failure.
     bool Load(const Trace& trace) {
-        if (module != nullptr) return true;
+        if (module.IsValid()) return true;
 
         // Everything that can throw comes before the first acquisition, so a throwing
         // constructor leaves nothing behind.
-        const std::wstring folder = OwnFolder();
+        // The folder of this library's file, never of a cut path (that would name another
+        // folder); empty when it cannot be had.
+        const std::wstring folder = ModuleFolder(ThisModule());
         const std::wstring besideUs = folder + T::FileName;
 
         // The component expects the current directory to be its own folder. It is
@@ -46,15 +49,15 @@ public:
             trace.Line(T::InterfaceName, ": cannot make \"", folder, "\" the current directory: ",
                        SystemError{GetLastError()});
         }
-        module = LoadFile(trace, besideUs.c_str());
-        if (module == nullptr) {
+        module.Reset(LoadFile(trace, besideUs.c_str()));
+        if (!module.IsValid()) {
             trace.Line(T::InterfaceName, ": falling back to the bare name, in the system's search order");
-            module = LoadFile(trace, T::FileName);
+            module.Reset(LoadFile(trace, T::FileName));
         }
-        if (module == nullptr) return Fail();
+        if (!module.IsValid()) return Fail();
 
         const auto factory = reinterpret_cast<MirelGetClassObjectFn>(
-            reinterpret_cast<void*>(GetProcAddress(module, MirelGetClassObjectName)));
+            reinterpret_cast<void*>(GetProcAddress(module.Get(), MirelGetClassObjectName)));
         if (factory == nullptr) {
             trace.Line(T::InterfaceName, ": the component has no ", MirelGetClassObjectName, ": ",
                        SystemError{GetLastError()});
@@ -100,10 +103,7 @@ private:
             iface->Release();
             iface = nullptr;
         }
-        if (module != nullptr) {
-            FreeLibrary(module);
-            module = nullptr;
-        }
+        module.Reset();
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "platform/unique_any.h"
+
 namespace mirel {
 
 // Writes `size` bytes at the end of `file`, which must be open with FILE_READ_DATA (for
@@ -38,11 +40,8 @@ inline HANDLE OpenForAppending(const wchar_t* path) {
 
 // Opens the file at `path` for appending, writes in turn and closes it again.
 inline bool AppendInTurn(const wchar_t* path, const void* bytes, DWORD size) {
-    const HANDLE file = OpenForAppending(path);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = WriteInTurn(file, bytes, size);
-    CloseHandle(file);
-    return ok;
+    const UniqueFile file(OpenForAppending(path));
+    return file.IsValid() && WriteInTurn(file.Get(), bytes, size);
 }
 
 }  // namespace mirel

@@ -1,5 +1,7 @@
 #include "trace/trace.h"
 
+#include "platform/environment.h"
+#include "platform/module_path.h"
 #include "trace/append_in_turn.h"
 
 namespace mirel {
@@ -7,7 +9,7 @@ namespace {
 
 constexpr wchar_t TraceVariable[] = L"MIREL3TH_TRACE";
 
-// Units of the file name, its NUL included; a longer name leaves tracing off. 1 KiB
+// Units of the file name, its NUL included; a longer name leaves tracing off. 2 KiB
 // of UTF-16 on the stack for the length of the constructor, not the whole call.
 constexpr DWORD NameCapacity = 1024;
 
@@ -26,6 +28,17 @@ std::wstring_view SystemText(DWORD code, wchar_t (&text)[MessageCapacity]) {
                                   MessageCapacity, nullptr);
     if (length == 0) length = FormatMessageW(flags, nullptr, code, 0, text, MessageCapacity, nullptr);
     return std::wstring_view(text, length);
+}
+
+// Room of a fixed buffer for ReadModulePath and ReadEnvironmentValue: the whole buffer
+// while it is enough, then none. Nothing here allocates.
+template <DWORD Capacity>
+auto FixedRoom(wchar_t (&buffer)[Capacity]) {
+    return [&buffer](DWORD& units) -> wchar_t* {
+        if (units > Capacity) return nullptr;
+        units = Capacity;
+        return buffer;
+    };
 }
 
 // "2026-12-23T17:41:03.120Z", in UTC so that the lines of hosts in other time zones
@@ -74,7 +87,7 @@ void Append(TraceLine& line, Hresult result) {
 
 void Append(TraceLine& line, ModulePath path) {
     wchar_t name[PathCapacity];
-    const DWORD length = GetModuleFileNameW(path.module, name, PathCapacity);
+    const DWORD length = ReadModulePath(path.module, FixedRoom(name));
     if (length == 0) {
         line.Append("(path unknown: ");
         Append(line, SystemError{GetLastError()});
@@ -88,15 +101,15 @@ void Append(TraceLine& line, ModulePath path) {
 Trace::Trace(const char* exportName) noexcept : exportName_(exportName) {
     const KeptLastError kept;
     wchar_t name[NameCapacity];
-    const DWORD length = GetEnvironmentVariableW(TraceVariable, name, NameCapacity);
-    if (length == 0 || length >= NameCapacity) return;  // unset, empty or too long
-    file_ = OpenForAppending(name);
+    DWORD length = 0;
+    if (!ReadEnvironmentValue(TraceVariable, FixedRoom(name), length) || length == 0) return;  // unset, too long or empty
+    file_.Reset(OpenForAppending(name));
 }
 
 Trace::~Trace() {
     if (!On()) return;
     const KeptLastError kept;
-    CloseHandle(file_);
+    file_.Reset();
 }
 
 void Trace::Begin(TraceLine& line) const {
@@ -112,7 +125,7 @@ void Trace::Begin(TraceLine& line) const {
 
 void Trace::Write(TraceLine& line) const {
     const std::string_view bytes = line.Finish();
-    WriteInTurn(file_, bytes.data(), static_cast<DWORD>(bytes.size()));
+    WriteInTurn(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
 }  // namespace mirel

@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include "platform/unique_any.h"
 #include "trace/trace_line.h"
 
 namespace mirel {
@@ -63,7 +64,7 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    bool On() const noexcept { return file_ != INVALID_HANDLE_VALUE; }
+    bool On() const noexcept { return file_.IsValid(); }
 
     // One event: the parts one after another, after the time, the process and thread
     // ids and the export's name.
@@ -88,7 +89,7 @@ private:
     void Write(TraceLine& line) const;
 
     const char* exportName_;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    UniqueFile file_;
 };
 
 }  // namespace mirel

@@ -6,8 +6,6 @@
 namespace mirel {
 namespace {
 
-constexpr std::uint32_t ReplacementCharacter = 0xFFFD;
-
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // Line breaks, tabs and spaces: where the system's texts may break a line.
@@ -146,28 +144,6 @@ void TraceLine::AppendAside(const char* text) {
     Append(" (");
     Append(text);
     Append(")");
-}
-
-void TraceLine::AppendCodePoint(std::uint32_t code) {
-    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = ReplacementCharacter;
-    char bytes[4];
-    std::size_t count = 0;
-    if (code < 0x80) {
-        bytes[count++] = static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes[count++] = static_cast<char>(0xC0 | (code >> 6));
-        bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        bytes[count++] = static_cast<char>(0xE0 | (code >> 12));
-        bytes[count++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes[count++] = static_cast<char>(0xF0 | (code >> 18));
-        bytes[count++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        bytes[count++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
-    }
-    AppendWhole(bytes, count);
 }
 
 void TraceLine::AppendUnsigned(std::uint64_t value) {

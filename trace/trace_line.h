@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/utf8.h"
+
 namespace mirel {
 
 // A system error code: "error 126", with the system's text after it in the trace
@@ -95,24 +97,16 @@ private:
 
     template <typename Unit>
     void AppendUtf16(const Unit* units, std::size_t count) {
-        for (std::size_t at = 0; at < count && !cut_; ++at) {
-            std::uint32_t code = static_cast<std::uint32_t>(units[at]);
-            if (code >= 0xD800 && code <= 0xDBFF && at + 1 < count) {
-                const auto next = static_cast<std::uint32_t>(units[at + 1]);
-                if (next >= 0xDC00 && next <= 0xDFFF) {
-                    code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
-                    ++at;
-                }
-            }
-            AppendCodePoint(code);
-        }
+        ForEachUtf8(units, count, [this](const Utf8Char& character) {
+            AppendWhole(character.bytes, character.count);
+            return !cut_;
+        });
     }
 
     void AppendHex(std::uint32_t value);
     // " (text)", the text made one line; nothing when that leaves it empty.
     void AppendAside(std::wstring_view text);
     void AppendAside(const char* text);
-    void AppendCodePoint(std::uint32_t code);
     void AppendUnsigned(std::uint64_t value);
     void AppendByte(char byte);
     // Appends all of `bytes` or, when they do not fit, cuts the line there.

@@ -14,23 +14,24 @@
 #include <oleauto.h>
 #include <psapi.h>
 
-#include "mirel_interfaces.h"
+#include "include/mirel3th.h"
+#include "membership/mirel_interfaces.h"
+#include "platform/unique_any.h"
+#include "platform/wide_string.h"
+#include "report_window.h"
+#include "utf8.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-using InitFn = void(__stdcall*)(const wchar_t*);
-using ReportInfoFn = void(__stdcall*)(const wchar_t*, const wchar_t*);
-using NavigateFn = int(__stdcall*)(const wchar_t*);
-using GetUserInfoFn = int(__stdcall*)(BSTR*);
 
 constexpr int FirstId = 4242;
 constexpr int SecondId = 7;
@@ -52,20 +53,6 @@ constexpr Counts SmokeCounts{3, 5, 20, 30, 3};
     std::exit(2);
 }
 
-std::string Narrow(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
 template <typename Fn>
 Fn Resolve(HMODULE module, const char* name) {
     // Through void*: a FARPROC is a function pointer of another type.
@@ -77,47 +64,42 @@ Fn Resolve(HMODULE module, const char* name) {
 class LoadedLibrary {
 public:
     explicit LoadedLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-        if (!module_) Fail("cannot load " + Narrow(path));
+        if (!module_.IsValid()) Fail("cannot load " + mirel::tools::ToUtf8(path));
     }
-    ~LoadedLibrary() { FreeLibrary(module_); }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-    HMODULE Get() const { return module_; }
+    HMODULE Get() const { return module_.Get(); }
 
 private:
-    HMODULE module_;
+    mirel::UniqueModule module_;
 };
 
 struct Mirel3th {
     explicit Mirel3th(const LoadedLibrary& dll)
-        : init(Resolve<InitFn>(dll.Get(), "Init")),
-          reportInfo(Resolve<ReportInfoFn>(dll.Get(), "ReportInfo")),
-          navigateUrl(Resolve<NavigateFn>(dll.Get(), "NavigateUrl")),
-          navigateMirelUrl(Resolve<NavigateFn>(dll.Get(), "NavigateMirelUrl")),
-          getUserInfo(Resolve<GetUserInfoFn>(dll.Get(), "GetUserInfo")) {}
+        : init(Resolve<MIREL3TH_INIT_FN>(dll.Get(), "Init")),
+          reportInfo(Resolve<MIREL3TH_REPORTINFO_FN>(dll.Get(), "ReportInfo")),
+          navigateUrl(Resolve<MIREL3TH_NAVIGATEURL_FN>(dll.Get(), "NavigateUrl")),
+          navigateMirelUrl(Resolve<MIREL3TH_NAVIGATEMIRELURL_FN>(dll.Get(), "NavigateMirelUrl")),
+          getUserInfo(Resolve<MIREL3TH_GETUSERINFO_FN>(dll.Get(), "GetUserInfo")) {}
 
     // One call as an add-on makes it: the string is the caller's to free.
     int UserInfo() const {
-        BSTR info = nullptr;
-        const int result = getUserInfo(&info);
-        SysFreeString(info);
-        return result;
+        mirel::UniqueBstr info;
+        return getUserInfo(info.Put());
     }
 
-    InitFn init;
-    ReportInfoFn reportInfo;
-    NavigateFn navigateUrl;
-    NavigateFn navigateMirelUrl;
-    GetUserInfoFn getUserInfo;
+    MIREL3TH_INIT_FN init;
+    MIREL3TH_REPORTINFO_FN reportInfo;
+    MIREL3TH_NAVIGATEURL_FN navigateUrl;
+    MIREL3TH_NAVIGATEMIRELURL_FN navigateMirelUrl;
+    MIREL3TH_GETUSERINFO_FN getUserInfo;
 };
 
 // The least any GetUserInfo must do with the development component: everything the
 // loader does around the one interface call, and nothing of the library's own.
 bool LoaderFloor(const std::wstring& corePath) {
-    HMODULE module = LoadLibraryW(corePath.c_str());
-    if (!module) return false;
+    const mirel::UniqueModule module(LoadLibraryW(corePath.c_str()));
+    if (!module.IsValid()) return false;
     auto factory = reinterpret_cast<mirel::MirelGetClassObjectFn>(
-        reinterpret_cast<void*>(GetProcAddress(module, mirel::MirelGetClassObjectName)));
+        reinterpret_cast<void*>(GetProcAddress(module.Get(), mirel::MirelGetClassObjectName)));
     void* object = nullptr;
     const HRESULT created = factory ? factory(&mirel::IID_IMirelUserInfo, &object) : E_FAIL;
     auto* info = static_cast<mirel::IMirelUserInfo*>(object);
@@ -127,7 +109,6 @@ bool LoaderFloor(const std::wstring& corePath) {
         info->Uninitialize();
         info->Release();
     }
-    FreeLibrary(module);
     return ok;
 }
 
@@ -159,76 +140,28 @@ double MicrosecondsPerCall(int calls, Body body) {
     return watch.Microseconds() / calls;
 }
 
-// The report window mirel3th.dll looks for, run on a thread of its own so that the
-// synchronous WM_COPYDATA of ReportInfo is answered while the main thread sends.
-class ReportWindow {
+// The report window mirel3th.dll looks for, counting the reports it takes: those that
+// are not ReportInfo(L"Open", L"x=1") as the library must send it are malformed.
+class ReportCounter {
 public:
-    ReportWindow() {
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &ReportWindow::Run, this, 0, nullptr);
-        if (!thread_ || WaitForSingleObject(ready_, 10000) != WAIT_OBJECT_0 || !window_) {
-            Fail("could not create the report window");
-        }
+    ReportCounter() : window_(FirstId, [this](const mirel::tools::Report& report) { Count(report); }) {
+        if (!window_.IsOpen()) Fail("could not create the report window");
     }
-    ~ReportWindow() {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
-        WaitForSingleObject(thread_, 10000);
-        CloseHandle(thread_);
-        CloseHandle(ready_);
-        UnregisterClassW(className_.c_str(), GetModuleHandleW(nullptr));
-    }
-    ReportWindow(const ReportWindow&) = delete;
-    ReportWindow& operator=(const ReportWindow&) = delete;
 
-    long Received() const { return InterlockedCompareExchange(&received_, 0, 0); }
-    long Malformed() const { return InterlockedCompareExchange(&malformed_, 0, 0); }
+    long Received() const { return received_; }
+    long Malformed() const { return malformed_; }
 
 private:
-    static DWORD WINAPI Run(void* self) {
-        static_cast<ReportWindow*>(self)->Pump();
-        return 0;
+    void Count(const mirel::tools::Report& report) {
+        const bool wellFormed = report.wParam == 1 && report.dwData == 0 && report.nulTerminated &&
+                                report.cbData == (report.text.size() + 1) * sizeof(wchar_t) &&
+                                report.text == L"actionname=Open&x=1";
+        ++(wellFormed ? received_ : malformed_);
     }
 
-    void Pump() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &ReportWindow::Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = className_.c_str();
-        if (RegisterClassW(&windowClass)) {
-            window_ = CreateWindowExW(0, className_.c_str(), title_.c_str(), WS_OVERLAPPED, 0, 0, 10, 10,
-                                      nullptr, nullptr, windowClass.hInstance, this);
-        }
-        SetEvent(ready_);
-        MSG message;
-        while (window_ && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    }
-
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* self = reinterpret_cast<ReportWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (message == WM_COPYDATA && self) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            const std::wstring expected = L"actionname=Open&x=1";
-            const bool wellFormed = wParam == 1 && data->dwData == 0 &&
-                                    data->cbData == (expected.size() + 1) * sizeof(wchar_t) &&
-                                    expected == static_cast<const wchar_t*>(data->lpData);
-            InterlockedIncrement(wellFormed ? &self->received_ : &self->malformed_);
-            return TRUE;
-        }
-        if (message == WM_DESTROY) PostQuitMessage(0);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    const std::wstring className_ = std::to_wstring(FirstId) + L"\\{6061D8CD-432E-49ae-B85B-A7AF956E374D}";
-    const std::wstring title_ = std::to_wstring(FirstId) + L"\\{61A9EBE0-223E-4e46-94D6-CF86EAF25903}";
-    HANDLE ready_ = nullptr;
-    HANDLE thread_ = nullptr;
-    HWND window_ = nullptr;
-    mutable volatile LONG received_ = 0;
-    mutable volatile LONG malformed_ = 0;
+    std::atomic<long> received_{0};
+    std::atomic<long> malformed_{0};
+    mirel::tools::ReportWindow window_;  // last: its thread ends before the counts go
 };
 
 // Wine leaves PrivateUsage at 0 and reports the private resident bytes as PagefileUsage
@@ -320,7 +253,7 @@ void PrintRuns(const char* what, const std::vector<double>& runs) {
 
 void MeasureUserInfo(const Mirel3th& mirel, const std::wstring& corePath, const Counts& counts) {
     if (mirel.UserInfo() != 1) Fail("GetUserInfo returned 0: is mirelcore.dll beside mirel3th.dll, with an account?");
-    if (!LoaderFloor(corePath)) Fail("the loader floor failed with " + Narrow(corePath));
+    if (!LoaderFloor(corePath)) Fail("the loader floor failed with " + mirel::tools::ToUtf8(corePath));
     for (int i = 0; i < 10; ++i) {  // the first loads of a DLL pay for disk and relocation
         mirel.UserInfo();
         LoaderFloor(corePath);
@@ -399,13 +332,13 @@ ReloadRows MeasureReloads(const std::wstring& folder, const Counts& counts) {
     ReloadRows rows{};
     const std::wstring corePath = folder + L"mirelcore.dll";
     rows.component = GrowthOf(counts.reloads, [&] {
-        if (!LoaderFloor(corePath)) Fail("cannot load and use " + Narrow(corePath));
+        if (!LoaderFloor(corePath)) Fail("cannot load and use " + mirel::tools::ToUtf8(corePath));
     });
     PrintRow("load and unload mirelcore.dll (factory round between)", counts.reloads, rows.component);
     const std::wstring libraryPath = folder + L"mirel3th.dll";
     rows.library = GrowthOf(counts.reloads, [&] {
         const LoadedLibrary dll(libraryPath);
-        Resolve<InitFn>(dll.Get(), "Init");
+        Resolve<MIREL3TH_INIT_FN>(dll.Get(), "Init");
     });
     PrintRow("load and unload mirel3th.dll", counts.reloads, rows.library);
     return rows;
@@ -426,7 +359,7 @@ SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
     const std::wstring urlLog = urlLogVariable ? urlLogVariable : L"";
     const long urlsBefore = urlLog.empty() ? 0 : CountLines(urlLog);
 
-    ReportWindow window;
+    const ReportCounter window;
     const Growth pair = GrowthOf(counts.rounds, [&] {
         mirel.UserInfo();
         mirel.reportInfo(L"Open", L"x=1");
@@ -489,7 +422,7 @@ SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     bool smoke = false;
-    std::wstring folder = ProgramFolder();
+    std::wstring folder = mirel::ModuleFolder(nullptr);
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg == L"--smoke") {

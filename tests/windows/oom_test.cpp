@@ -321,19 +321,19 @@ TEST(ExhaustionThreads, ThreadsThrowingAtOnceEachSurvive) {
     ExhaustionBed bed;
     PatchedLibrary patched(bed.LibraryPath());
     bed.Use(&patched.Library());
-    const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ThreadStart start{&patched.Library(), go};
-    std::vector<HANDLE> threads;
+    const mirel::UniqueEvent go(mirel::EventReset::Manual);
+    ThreadStart start{&patched.Library(), go.Get()};
+    std::vector<mirel::UniqueHandle> threads;
+    std::vector<HANDLE> waits;
     for (int thread = 0; thread < 8; ++thread) {
-        threads.push_back(CreateThread(nullptr, 0, InitOutOfMemory, &start, 0, nullptr));
-        ASSERT_NE(threads.back(), nullptr);
+        threads.emplace_back(CreateThread(nullptr, 0, InitOutOfMemory, &start, 0, nullptr));
+        ASSERT_TRUE(threads.back().IsValid());
+        waits.push_back(threads.back().Get());
     }
     plan = AllocationPlan{true, 0, 1, true};
-    SetEvent(go);
-    WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+    go.Set();
+    WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), TRUE, INFINITE);
     plan = AllocationPlan{};
-    for (const HANDLE thread : threads) CloseHandle(thread);
-    CloseHandle(go);
     EXPECT_EQ(bed.InitializedIds(), "0 0");
     bed.Use(nullptr);
 }

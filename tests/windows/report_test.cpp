@@ -115,15 +115,13 @@ TEST(ReportWithoutWindow, ReturnsQuietly) {
 // A report window whose thread is stuck: ReportInfo must give up on it rather than wait
 // forever. The bound below is only there so a hang fails the test instead of stalling it.
 TEST_F(ReportTest, HungWindowDoesNotHangTheCaller) {
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    window_.BlockUntil(release);
+    window_.Hang();
     std::packaged_task<void()> report([this] { bed_.Library().ReportInfo(L"Open", L"x=1"); });
     std::future<void> done = report.get_future();
     std::thread caller(std::move(report));
     const bool returned = done.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
-    SetEvent(release);
+    window_.Resume();
     caller.join();
-    CloseHandle(release);
     EXPECT_TRUE(returned) << "ReportInfo waited on a hung report window";
 }
 
@@ -132,18 +130,12 @@ class MonitorProcess {
 public:
     MonitorProcess(int firstId, int count) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE writeEnd = nullptr;
-        CreatePipe(&readEnd_, &writeEnd, &inherit, 0);
-        SetHandleInformation(readEnd_, HANDLE_FLAG_INHERIT, 0);
+        mirel::UniqueHandle writeEnd;
+        CreatePipe(readEnd_.Put(), writeEnd.Put(), &inherit, 0);
+        SetHandleInformation(readEnd_.Get(), HANDLE_FLAG_INHERIT, 0);
         process_.emplace(L"\"" + ProductFile(L"bin\\mirel-report-monitor.exe") + L"\" " + std::to_wstring(firstId) +
                              L" --count " + std::to_wstring(count),
-                         writeEnd);
-        CloseHandle(writeEnd);
-    }
-
-    ~MonitorProcess() {
-        process_.reset();  // its output stays readable until it has ended
-        CloseHandle(readEnd_);
+                         writeEnd.Get());
     }
 
     MonitorProcess(const MonitorProcess&) = delete;
@@ -163,7 +155,7 @@ public:
             }
             char chunk[256];
             DWORD read = 0;
-            if (!ReadFile(readEnd_, chunk, sizeof chunk, &read, nullptr) || read == 0) return {};
+            if (!ReadFile(readEnd_.Get(), chunk, sizeof chunk, &read, nullptr) || read == 0) return {};
             buffered_.append(chunk, read);
         }
     }
@@ -171,8 +163,8 @@ public:
     bool EndsCleanly(DWORD milliseconds) const { return process_->EndsCleanly(milliseconds); }
 
 private:
-    HANDLE readEnd_ = nullptr;
-    std::optional<ChildProcess> process_;
+    mirel::UniqueHandle readEnd_;
+    std::optional<ChildProcess> process_;  // ends first: its output stays readable until it has ended
     std::string buffered_;
 };
 

@@ -1,5 +1,7 @@
 #include "test_bed.h"
 
+#include "platform/wide_string.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,19 +21,15 @@ std::wstring WindowsPathOf(const std::string& unixPath) {
 }
 
 std::wstring ProductDir() {
-    const DWORD length = GetEnvironmentVariableW(L"MIREL_PRODUCT_DIR", nullptr, 0);
-    if (length > 0) {
-        std::wstring dir(length, L'\0');
-        dir.resize(GetEnvironmentVariableW(L"MIREL_PRODUCT_DIR", dir.data(), length));
-        return dir[0] == L'/' ? WindowsPathOf(ToUtf8(dir)) : dir;
-    }
+    const std::optional<std::wstring> dir = EnvironmentValue(L"MIREL_PRODUCT_DIR");
+    if (dir && !dir->empty()) return dir->front() == L'/' ? WindowsPathOf(ToUtf8(*dir)) : *dir;
     return WindowsPathOf(MIREL_PRODUCT_DIR);
 }
 
 void RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+    const UniqueSearch search(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (search.IsValid()) {
         do {
             const std::wstring name = entry.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -41,8 +39,7 @@ void RemoveTree(const std::wstring& folder) {
             } else {
                 DeleteFileW(path.c_str());
             }
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &entry));
     }
     RemoveDirectoryW(folder.c_str());
 }
@@ -72,13 +69,8 @@ TempFolder::TempFolder() {
 // The long-path prefix lets the removal reach files deeper than MAX_PATH.
 TempFolder::~TempFolder() { RemoveTree(L"\\\\?\\" + path_); }
 
-ScopedEnvironment::ScopedEnvironment(std::wstring name, const wchar_t* value) : name_(std::move(name)) {
-    const DWORD length = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
-    if (length > 0) {
-        std::wstring previous(length, L'\0');
-        previous.resize(GetEnvironmentVariableW(name_.c_str(), previous.data(), length));
-        previous_ = previous;
-    }
+ScopedEnvironment::ScopedEnvironment(std::wstring name, const wchar_t* value)
+    : name_(std::move(name)), previous_(EnvironmentValue(name_.c_str())) {
     SetEnvironmentVariableW(name_.c_str(), value);
 }
 
@@ -98,23 +90,22 @@ ComponentOnSearchPath::ComponentOnSearchPath() : searchPath_(folder_.Path()) {
 }
 
 void WriteUtf8File(const std::wstring& path, const std::string& text) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + ToUtf8(path));
+    const UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) throw std::runtime_error("cannot write " + ToUtf8(path));
     DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 std::string ReadBytes(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
+    const UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return {};
     std::string bytes;
     char chunk[4096];
     DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
-    CloseHandle(file);
+    while (ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
     return bytes;
 }
 
@@ -146,21 +137,20 @@ ChildProcess::ChildProcess(std::wstring command, HANDLE output) {
     startup.hStdError = output;
     PROCESS_INFORMATION process{};
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        process_ = process.hProcess;
-        CloseHandle(process.hThread);
+        process_.Reset(process.hProcess);
+        const UniqueHandle thread(process.hThread);  // of no use here: closed at once
     }
 }
 
 ChildProcess::~ChildProcess() {
-    if (process_ == nullptr) return;
-    if (WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
-    CloseHandle(process_);
+    if (!process_.IsValid()) return;
+    if (WaitForSingleObject(process_.Get(), 60000) != WAIT_OBJECT_0) TerminateProcess(process_.Get(), 1);
 }
 
 bool ChildProcess::EndsCleanly(DWORD milliseconds) const {
     DWORD code = 1;
-    return WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &code) &&
-           code == 0;
+    return WaitForSingleObject(process_.Get(), milliseconds) == WAIT_OBJECT_0 &&
+           GetExitCodeProcess(process_.Get(), &code) && code == 0;
 }
 
 std::wstring CurrentDirectory() {
@@ -176,24 +166,29 @@ bool SameFolder(std::wstring a, std::wstring b) {
 
 bool ComponentLoaded() { return GetModuleHandleW(L"mirelcore.dll") != nullptr; }
 
+namespace {
+
+// Through void*: a FARPROC is a function pointer of another type.
+template <typename Function>
+void Find(HMODULE module, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
 Mirel3th::Mirel3th(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-    if (module_ == nullptr) {
+    if (!module_.IsValid()) {
         ADD_FAILURE() << "cannot load " << ToUtf8(path) << " (error " << GetLastError() << ")";
         return;
     }
-    init_ = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Init")));
-    reportInfo_ = reinterpret_cast<ReportInfoFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ReportInfo")));
-    navigateUrl_ = reinterpret_cast<NavigateFn>(reinterpret_cast<void*>(GetProcAddress(module_, "NavigateUrl")));
-    navigateMirelUrl_ =
-        reinterpret_cast<NavigateFn>(reinterpret_cast<void*>(GetProcAddress(module_, "NavigateMirelUrl")));
-    getUserInfo_ = reinterpret_cast<GetUserInfoFn>(reinterpret_cast<void*>(GetProcAddress(module_, "GetUserInfo")));
+    Find(module_.Get(), "Init", init_);
+    Find(module_.Get(), "ReportInfo", reportInfo_);
+    Find(module_.Get(), "NavigateUrl", navigateUrl_);
+    Find(module_.Get(), "NavigateMirelUrl", navigateMirelUrl_);
+    Find(module_.Get(), "GetUserInfo", getUserInfo_);
 }
 
-Mirel3th::~Mirel3th() {
-    if (module_ != nullptr) FreeLibrary(module_);
-}
-
-bool Mirel3th::IsLoaded() const { return module_ != nullptr; }
+bool Mirel3th::IsLoaded() const { return module_.IsValid(); }
 
 namespace {
 
@@ -237,10 +232,8 @@ int Mirel3th::NavigateMirelUrl(const wchar_t* address) {
 int Mirel3th::GetUserInfo(BSTR* slot) { return CallExport(callsOverlap_, getUserInfo_, "GetUserInfo", slot); }
 
 int Mirel3th::GetUserInfoResult() {
-    BSTR info = nullptr;
-    const int result = GetUserInfo(&info);
-    SysFreeString(info);
-    return result;
+    UniqueBstr info;
+    return GetUserInfo(info.Put());
 }
 
 LibraryBed::LibraryBed(Component component)
@@ -278,25 +271,15 @@ class SharedCounter {
 public:
     explicit SharedCounter(const wchar_t* name)
         : mapping_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG), name)),
-          value_(mapping_ != nullptr ? static_cast<LONG*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(LONG)))
-                                     : nullptr) {
-        if (value_ == nullptr) {
-            if (mapping_ != nullptr) CloseHandle(mapping_);
-            throw std::runtime_error("cannot map the shared counter");
-        }
+          view_(mapping_.IsValid() ? MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)) : nullptr) {
+        if (!view_.IsValid()) throw std::runtime_error("cannot map the shared counter");
     }
-    ~SharedCounter() {
-        UnmapViewOfFile(value_);
-        CloseHandle(mapping_);
-    }
-    SharedCounter(const SharedCounter&) = delete;
-    SharedCounter& operator=(const SharedCounter&) = delete;
 
-    LONG Next() { return InterlockedIncrement(value_); }
+    LONG Next() { return InterlockedIncrement(static_cast<LONG*>(view_.Get())); }
 
 private:
-    HANDLE mapping_;
-    LONG* value_;
+    UniqueHandle mapping_;
+    UniqueView view_;
 };
 
 }  // namespace

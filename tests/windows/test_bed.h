@@ -3,6 +3,8 @@
 // it, and the library loaded from there the way an add-on module loads it.
 #pragma once
 
+#include "include/mirel3th.h"
+#include "platform/unique_any.h"
 #include "report_window.h"
 #include "utf8.h"
 
@@ -101,14 +103,14 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool Started() const { return process_ != nullptr; }
-    bool Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-    DWORD Id() const { return GetProcessId(process_); }
+    bool Started() const { return process_.IsValid(); }
+    bool Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
+    DWORD Id() const { return GetProcessId(process_.Get()); }
     // True when it ended by itself within `milliseconds`, with exit code 0.
     bool EndsCleanly(DWORD milliseconds) const;
 
 private:
-    HANDLE process_ = nullptr;
+    UniqueHandle process_;
 };
 
 std::wstring CurrentDirectory();
@@ -121,7 +123,6 @@ bool ComponentLoaded();
 class Mirel3th {
 public:
     explicit Mirel3th(const std::wstring& path);
-    ~Mirel3th();
     Mirel3th(const Mirel3th&) = delete;
     Mirel3th& operator=(const Mirel3th&) = delete;
 
@@ -139,18 +140,13 @@ public:
     int GetUserInfoResult();
 
 private:
-    using InitFn = void(__stdcall*)(const wchar_t*);
-    using ReportInfoFn = void(__stdcall*)(const wchar_t*, const wchar_t*);
-    using NavigateFn = int(__stdcall*)(const wchar_t*);
-    using GetUserInfoFn = int(__stdcall*)(BSTR*);
-
-    HMODULE module_ = nullptr;
+    UniqueModule module_;
     bool callsOverlap_ = false;
-    InitFn init_ = nullptr;
-    ReportInfoFn reportInfo_ = nullptr;
-    NavigateFn navigateUrl_ = nullptr;
-    NavigateFn navigateMirelUrl_ = nullptr;
-    GetUserInfoFn getUserInfo_ = nullptr;
+    MIREL3TH_INIT_FN init_ = nullptr;
+    MIREL3TH_REPORTINFO_FN reportInfo_ = nullptr;
+    MIREL3TH_NAVIGATEURL_FN navigateUrl_ = nullptr;
+    MIREL3TH_NAVIGATEMIRELURL_FN navigateMirelUrl_ = nullptr;
+    MIREL3TH_GETUSERINFO_FN getUserInfo_ = nullptr;
 };
 
 enum class Component { Normal, NoFactory, None };

@@ -13,6 +13,7 @@
 #include <thread>
 
 using namespace mirel::test;
+using mirel::tools::ReportAnswer;
 using mirel::tools::ReportWindow;
 
 namespace {
@@ -265,39 +266,8 @@ TEST_F(TraceOfReportTest, EmptyTexts) {
                                       "ReportInfo: the details are empty, nothing is sent", "ReportInfo: returns"}));
 }
 
-// A window of this thread, whose procedure answers 0 to everything: SendMessage calls
-// it directly, so it needs no message loop.
-class RefusingWindow {
-public:
-    RefusingWindow(const std::wstring& className, const std::wstring& title) : className_(className) {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &RefusingWindow::Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = className_.c_str();
-        RegisterClassW(&windowClass);
-        window_ = CreateWindowExW(0, className_.c_str(), title.c_str(), WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                                  nullptr, windowClass.hInstance, nullptr);
-    }
-    ~RefusingWindow() {
-        if (window_ != nullptr) DestroyWindow(window_);
-        UnregisterClassW(className_.c_str(), GetModuleHandleW(nullptr));
-    }
-    RefusingWindow(const RefusingWindow&) = delete;
-    RefusingWindow& operator=(const RefusingWindow&) = delete;
-
-    bool IsOpen() const { return window_ != nullptr; }
-
-private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        return message == WM_COPYDATA ? FALSE : DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    std::wstring className_;
-    HWND window_ = nullptr;
-};
-
 TEST_F(TraceOfReportTest, Refused) {
-    RefusingWindow window(mirel::tools::ReportClassName(firstId_), mirel::tools::ReportWindowTitle(firstId_));
+    ReportWindow window(firstId_, nullptr, ReportAnswer::Refuse);
     ASSERT_TRUE(window.IsOpen());
     bed_.Library().ReportInfo(L"Pay", L"sum=12");
     EXPECT_EQ(Events(),
@@ -309,11 +279,9 @@ TEST_F(TraceOfReportTest, TimedOut) {
     ReportInbox inbox;
     ReportWindow window(firstId_, inbox.Listener());
     ASSERT_TRUE(window.IsOpen());
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    window.BlockUntil(release);
+    window.Hang();
     bed_.Library().ReportInfo(L"Open", L"x=1");
-    SetEvent(release);
-    CloseHandle(release);
+    window.Resume();
     EXPECT_EQ(Events(),
               (Lines{"ReportInfo: the report window gave no answer within 5000 ms: error 1460 (Timeout)", "ReportInfo: returns"}));
 }
@@ -372,9 +340,9 @@ TEST_P(UnwritableTraceTest, ChangesNoResult) {
     bed.WriteConfig({{"account", SmallAccountRecord}, {"sessionId", "s"}});
     const std::wstring path = GetParam().path(bed.Folder());
     // Held open without sharing, so that nobody else can open it.
-    const HANDLE locked = CreateFileW((bed.Folder() + L"locked.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    mirel::UniqueFile locked(CreateFileW((bed.Folder() + L"locked.log").c_str(), GENERIC_WRITE, 0, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(locked.IsValid());
     {
         const ScopedEnvironment variable(L"MIREL3TH_TRACE", path);
         BSTR info = nullptr;
@@ -384,7 +352,7 @@ TEST_P(UnwritableTraceTest, ChangesNoResult) {
         EXPECT_EQ(bed.Library().NavigateUrl(L"https://site.test/page"), 1);
         EXPECT_EQ(bed.WaitForUrls(1), (Lines{"https://site.test/page?passport=p&sid=s"}));
     }
-    CloseHandle(locked);
+    locked.Reset();
     EXPECT_EQ(ReadLines(bed.Folder() + L"locked.log"), Lines{});
 }
 
@@ -477,8 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         SecretCase{"ReportRefused",
                    [](LibraryBed& bed, int firstId) {
-                       RefusingWindow window(mirel::tools::ReportClassName(firstId),
-                                             mirel::tools::ReportWindowTitle(firstId));
+                       ReportWindow window(firstId, nullptr, ReportAnswer::Refuse);
                        Report(bed);
                    }},
         SecretCase{"ReportWithoutWindow", [](LibraryBed& bed, int) { Report(bed); }}),
@@ -491,8 +458,7 @@ public:
     HostProcess(const std::wstring& library, const std::wstring& commands)
         : nowhere_(InheritableNul()),
           process_(L"\"" + ProductFile(L"bin\\mirel3th-host.exe") + L"\" --dll \"" + library + L"\" " + commands,
-                   nowhere_) {}
-    ~HostProcess() { CloseHandle(nowhere_); }
+                   nowhere_.Get()) {}
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 
@@ -505,7 +471,7 @@ private:
                            nullptr);
     }
 
-    HANDLE nowhere_;
+    mirel::UniqueFile nowhere_;
     ChildProcess process_;
 };
 

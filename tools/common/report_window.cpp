@@ -2,46 +2,36 @@
 
 #include <utility>
 
+#include "platform/wide_string.h"
+#include "text/report_text.h"
+
 namespace mirel::tools {
 
 namespace {
 
-constexpr UINT BlockMessage = WM_APP + 1;
-
-std::wstring WithFirstId(int firstId, const wchar_t* suffix) {
-    return std::to_wstring(firstId) + L"\\" + suffix;
-}
+constexpr UINT HangMessage = WM_APP + 1;
 
 }  // namespace
 
-std::wstring ReportClassName(int firstId) {
-    return WithFirstId(firstId, L"{6061D8CD-432E-49ae-B85B-A7AF956E374D}");
-}
+std::wstring ReportClassName(int firstId) { return ToWide(ReportWindowClass(firstId)); }
 
-std::wstring ReportWindowTitle(int firstId) {
-    return WithFirstId(firstId, L"{61A9EBE0-223E-4e46-94D6-CF86EAF25903}");
-}
+std::wstring ReportWindowTitle(int firstId) { return ToWide(mirel::ReportWindowTitle(firstId)); }
 
-ReportWindow::ReportWindow(std::wstring className, std::wstring title, Listener listener)
-    : className_(std::move(className)), title_(std::move(title)), listener_(std::move(listener)) {
-    created_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    blocked_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, &ReportWindow::ThreadMain, this, 0, nullptr);
-    if (thread_ != nullptr) {
+ReportWindow::ReportWindow(std::wstring className, std::wstring title, Listener listener, ReportAnswer answer)
+    : className_(std::move(className)), title_(std::move(title)), listener_(std::move(listener)), answer_(answer) {
+    thread_.Reset(CreateThread(nullptr, 0, &ReportWindow::ThreadMain, this, 0, nullptr));
+    if (thread_.IsValid()) {
         // Wait for either the window or the end of a thread that could not make one.
-        HANDLE waits[] = {created_, thread_};
+        HANDLE waits[] = {created_.Get(), thread_.Get()};
         WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     }
 }
 
 ReportWindow::~ReportWindow() {
-    if (thread_ != nullptr) {
-        Close();
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-    }
-    CloseHandle(created_);
-    CloseHandle(blocked_);
+    if (!thread_.IsValid()) return;
+    Resume();
+    Close();
+    WaitForSingleObject(thread_.Get(), INFINITE);
 }
 
 void ReportWindow::Close() {
@@ -49,15 +39,22 @@ void ReportWindow::Close() {
 }
 
 bool ReportWindow::WaitUntilClosed(DWORD milliseconds) const {
-    return thread_ == nullptr || WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0;
+    return !thread_.IsValid() || WaitForSingleObject(thread_.Get(), milliseconds) == WAIT_OBJECT_0;
 }
 
-void ReportWindow::BlockUntil(HANDLE release) {
-    if (window_ == nullptr || !PostMessageW(window_, BlockMessage, reinterpret_cast<WPARAM>(release), 0)) return;
+void ReportWindow::Hang() {
+    if (hanging_ || window_ == nullptr || !PostMessageW(window_, HangMessage, 0, 0)) return;
+    hanging_ = true;
     // A message sent to the window is handled before a posted one, so a report sent
     // right after the post could still get through: wait until the thread is stuck.
-    HANDLE waits[] = {blocked_, thread_};
+    HANDLE waits[] = {hung_.Get(), thread_.Get()};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+}
+
+void ReportWindow::Resume() {
+    if (!hanging_) return;
+    hanging_ = false;
+    resumed_.Set();
 }
 
 DWORD WINAPI ReportWindow::ThreadMain(void* self) {
@@ -73,22 +70,20 @@ void ReportWindow::Run() {
     windowClass.lpszClassName = className_.c_str();
     // Another window of this process may have registered the class already (same name,
     // same procedure); then that one unregisters it.
-    ownsClass_ = RegisterClassW(&windowClass) != 0;
-    if (!ownsClass_ && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
+    const UniqueWindowClass registered({RegisterClassW(&windowClass), instance});
+    if (!registered.IsValid() && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
 
     // Top-level and never shown: FindWindowW does not see message-only windows.
     const HWND window = CreateWindowExW(0, className_.c_str(), title_.c_str(), WS_OVERLAPPED, 0, 0,
                                         100, 100, nullptr, nullptr, instance, this);
-    if (window != nullptr) {
-        window_ = window;
-        SetEvent(created_);
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+    if (window == nullptr) return;
+    window_ = window;
+    created_.Set();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
     }
-    if (ownsClass_) UnregisterClassW(className_.c_str(), instance);
 }
 
 LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -102,14 +97,14 @@ LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wPar
         PostQuitMessage(0);
         return 0;
     }
-    if (message == WM_COPYDATA || message == BlockMessage) return self->Handle(message, wParam, lParam);
+    if (message == WM_COPYDATA || message == HangMessage) return self->Handle(message, wParam, lParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT ReportWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == BlockMessage) {
-        SetEvent(blocked_);
-        WaitForSingleObject(reinterpret_cast<HANDLE>(wParam), INFINITE);
+    if (message == HangMessage) {
+        hung_.Set();
+        resumed_.Wait();
         // A sender that gave up meanwhile may have freed what its message points to:
         // let PeekMessageW deliver such messages now, and drop them unread.
         droppingReports_ = true;
@@ -132,7 +127,7 @@ LRESULT ReportWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         report.text.assign(units != nullptr ? units : L"", count);
     }
     if (listener_) listener_(report);
-    return TRUE;
+    return answer_ == ReportAnswer::Take ? TRUE : FALSE;
 }
 
 }  // namespace mirel::tools

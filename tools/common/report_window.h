@@ -1,4 +1,5 @@
-// The window that mirel3th.dll reports user actions to, as the listening program makes it.
+// The window that mirel3th.dll reports user actions to, as the listening program makes
+// it: the one report window of the report monitor, the tests and the benchmark.
 //
 // The window lives on a thread of its own with its own message loop, so the thread that
 // owns the object can call into the library (which sends synchronously) without
@@ -9,6 +10,8 @@
 
 #include <functional>
 #include <string>
+
+#include "platform/unique_any.h"
 
 namespace mirel::tools {
 
@@ -25,14 +28,18 @@ struct Report {
     bool nulTerminated = false; // the last unit inside cbData was a NUL
 };
 
+// What the window answers each report: TRUE (taken) or FALSE (refused).
+enum class ReportAnswer { Take, Refuse };
+
 class ReportWindow {
 public:
-    // Called on the window's thread for every report.
+    // Called on the window's thread for every report; may be empty.
     using Listener = std::function<void(const Report&)>;
 
-    ReportWindow(std::wstring className, std::wstring title, Listener listener);
-    explicit ReportWindow(int firstId, Listener listener)
-        : ReportWindow(ReportClassName(firstId), ReportWindowTitle(firstId), std::move(listener)) {}
+    ReportWindow(std::wstring className, std::wstring title, Listener listener,
+                 ReportAnswer answer = ReportAnswer::Take);
+    ReportWindow(int firstId, Listener listener, ReportAnswer answer = ReportAnswer::Take)
+        : ReportWindow(ReportClassName(firstId), ReportWindowTitle(firstId), std::move(listener), answer) {}
     ~ReportWindow();
 
     ReportWindow(const ReportWindow&) = delete;
@@ -47,10 +54,11 @@ public:
     // True once the window's thread has ended, within `milliseconds`.
     bool WaitUntilClosed(DWORD milliseconds) const;
 
-    // Keeps the window's thread busy, not pumping messages, until `release` is signalled:
-    // a report window that does not answer. Returns once the thread is stuck. Reports
-    // that arrived meanwhile are dropped unread. The event stays the caller's.
-    void BlockUntil(HANDLE release);
+    // Keeps the window's thread busy, not pumping messages, until Resume (or the
+    // destructor): a report window that does not answer. Returns once the thread is
+    // stuck. Reports that arrived meanwhile are dropped unread.
+    void Hang();
+    void Resume();
 
 private:
     static DWORD WINAPI ThreadMain(void* self);
@@ -61,11 +69,13 @@ private:
     std::wstring className_;
     std::wstring title_;
     Listener listener_;
-    HANDLE created_ = nullptr;
-    HANDLE blocked_ = nullptr;
-    HANDLE thread_ = nullptr;
+    ReportAnswer answer_;
+    UniqueEvent created_{EventReset::Manual};
+    UniqueEvent hung_{EventReset::Automatic};
+    UniqueEvent resumed_{EventReset::Automatic};
+    UniqueHandle thread_;
     HWND window_ = nullptr;
-    bool ownsClass_ = false;
+    bool hanging_ = false;
     bool droppingReports_ = false;
 };
 

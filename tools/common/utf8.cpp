@@ -4,15 +4,6 @@
 
 namespace mirel::tools {
 
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
-    return result;
-}
-
 std::wstring FromUtf8(const std::string& text) {
     if (text.empty()) return {};
     const int length = static_cast<int>(text.size());

@@ -2,10 +2,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/utf8.h"
 
 namespace mirel::tools {
 
-std::string ToUtf8(const std::wstring& text);
+inline std::string ToUtf8(std::wstring_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    ForEachUtf8(text.data(), text.size(), [&bytes](const Utf8Char& character) {
+        bytes.append(character.bytes, character.count);
+        return true;
+    });
+    return bytes;
+}
+
 std::wstring FromUtf8(const std::string& text);
 
 }  // namespace mirel::tools

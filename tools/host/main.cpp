@@ -1,8 +1,10 @@
 // mirel3th-host: loads mirel3th.dll the way an add-on module does (LoadLibraryW, then
 // GetProcAddress by the undecorated names) and calls its exports in the order given on
 // the command line, printing one UTF-8 line per call.
+#include "include/mirel3th.h"
+#include "platform/unique_any.h"
+#include "platform/wide_string.h"
 #include "utf8.h"
-#include "win_environment.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -18,11 +20,6 @@ namespace {
 
 constexpr int ExitUsage = 2;
 constexpr int ExitMissing = 3;
-
-using InitFn = void(__stdcall*)(const wchar_t* configuration);
-using ReportInfoFn = void(__stdcall*)(const wchar_t* name, const wchar_t* details);
-using NavigateFn = int(__stdcall*)(const wchar_t* address);
-using GetUserInfoFn = int(__stdcall*)(BSTR* info);
 
 enum class Command { Init, Report, Navigate, MirelNavigate, UserInfo };
 
@@ -133,59 +130,45 @@ std::wstring ParseOptions(const std::vector<std::wstring>& args, Options& option
 class LoadedLibrary {
 public:
     explicit LoadedLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {}
-    ~LoadedLibrary() {
-        if (module_) FreeLibrary(module_);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
-    bool Loaded() const { return module_ != nullptr; }
+    bool Loaded() const { return module_.IsValid(); }
 
     template <typename Fn>
     Fn Find(const char* name) const {
         // Through void*: a FARPROC is a function pointer of another type.
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
     }
 
 private:
-    HMODULE module_;
+    mirel::UniqueModule module_;
 };
 
-// Owns the string GetUserInfo hands over; the caller frees it with SysFreeString.
-class OwnedBstr {
-public:
-    OwnedBstr() = default;
-    ~OwnedBstr() { SysFreeString(text_); }
-    OwnedBstr(const OwnedBstr&) = delete;
-    OwnedBstr& operator=(const OwnedBstr&) = delete;
-
-    BSTR* Slot() { return &text_; }
-    std::wstring Text() const { return text_ ? std::wstring(text_, SysStringLen(text_)) : std::wstring(); }
-    bool Empty() const { return text_ == nullptr; }
-
-private:
-    BSTR text_ = nullptr;
-};
+// The text of the string GetUserInfo handed over, all its units.
+std::wstring TextOf(const mirel::UniqueBstr& text) {
+    return std::wstring(text.Get(), SysStringLen(text.Get()));
+}
 
 std::wstring RunCall(const LoadedLibrary& dll, const Call& call) {
     const char* exportName = call.info->exportName;
     const std::wstring name = call.info->name;
     switch (call.info->command) {
     case Command::Init:
-        dll.Find<InitFn>(exportName)(call.arguments[0].c_str());
+        dll.Find<MIREL3TH_INIT_FN>(exportName)(call.arguments[0].c_str());
         return name + L" " + call.arguments[0];
     case Command::Report:
         // ReportInfo has no result: whether a report window took the message is not known here.
-        dll.Find<ReportInfoFn>(exportName)(call.arguments[0].c_str(), call.arguments[1].c_str());
+        dll.Find<MIREL3TH_REPORTINFO_FN>(exportName)(call.arguments[0].c_str(), call.arguments[1].c_str());
         return name + L" called";
     case Command::Navigate:
+        return name + L" " + std::to_wstring(dll.Find<MIREL3TH_NAVIGATEURL_FN>(exportName)(call.arguments[0].c_str()));
     case Command::MirelNavigate:
-        return name + L" " + std::to_wstring(dll.Find<NavigateFn>(exportName)(call.arguments[0].c_str()));
+        return name + L" " +
+               std::to_wstring(dll.Find<MIREL3TH_NAVIGATEMIRELURL_FN>(exportName)(call.arguments[0].c_str()));
     case Command::UserInfo: {
-        OwnedBstr info;
-        const int result = dll.Find<GetUserInfoFn>(exportName)(info.Slot());
+        mirel::UniqueBstr info;
+        const int result = dll.Find<MIREL3TH_GETUSERINFO_FN>(exportName)(info.Put());
         std::wstring line = name + L" " + std::to_wstring(result);
-        if (result != 0) line += info.Empty() ? L" (no string)" : L" " + info.Text();
+        if (result != 0) line += info.IsValid() ? L" " + TextOf(info) : L" (no string)";
         return line;
     }
     }
@@ -211,7 +194,7 @@ int wmain(int argc, wchar_t** argv) {
         return ExitUsage;
     }
 
-    const std::wstring dllPath = options.dllPath.empty() ? mirel::tools::ModuleFolder(nullptr) + L"mirel3th.dll" : options.dllPath;
+    const std::wstring dllPath = options.dllPath.empty() ? mirel::ModuleFolder(nullptr) + L"mirel3th.dll" : options.dllPath;
     const LoadedLibrary dll(dllPath);
     if (!dll.Loaded()) {
         PrintError(L"cannot load " + dllPath + L" (error " + std::to_wstring(GetLastError()) + L")");

@@ -20,7 +20,7 @@ bool ReadWholeFile(const wchar_t* path, Bytes& bytes);
 // Appends the UTF-16 form of `count` bytes of UTF-8 (invalid sequences as U+FFFD).
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count);
 
-// Appends the UTF-8 form of a NUL-terminated UTF-16 text.
+// Appends the UTF-8 form of a NUL-terminated UTF-16 text (a lone surrogate as U+FFFD).
 void AppendUtf16(Bytes& bytes, const wchar_t* text);
 
 }  // namespace mirelcore

@@ -3,6 +3,7 @@
 // Opens the report window for firstId, prints "ready", then one line per report received:
 //   report wParam=1 dwData=0 cbData=40 text=actionname=Open&x=1
 // until the window is closed, N reports have arrived, or the program is killed.
+#include "platform/unique_any.h"
 #include "report_window.h"
 #include "utf8.h"
 
@@ -62,30 +63,24 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments& arguments) {
 
 int main() {
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const mirel::UniqueLocal<wchar_t**> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
     Arguments arguments;
-    const bool parsed = argv != nullptr && ParseArguments(argc, argv, arguments);
-    LocalFree(argv);
-    if (!parsed) return Usage();
+    if (!argv.IsValid() || !ParseArguments(argc, argv.Get(), arguments)) return Usage();
 
     long received = 0;
-    const HANDLE countReached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    {
-        mirel::tools::ReportWindow window(static_cast<int>(arguments.firstId),
-                                          [&](const mirel::tools::Report& report) {
-                                              PrintLine(Describe(report));
-                                              if (++received == arguments.count) SetEvent(countReached);
-                                          });
-        if (!window.IsOpen()) {
-            PrintLine("error: could not create the report window");
-            return 1;
-        }
-        PrintLine("ready");
-        // Ends on WM_CLOSE from outside, or when the count is reached (the window's
-        // destructor then closes it).
-        while (!window.WaitUntilClosed(0) && WaitForSingleObject(countReached, 50) == WAIT_TIMEOUT) {
-        }
+    const mirel::UniqueEvent countReached(mirel::EventReset::Manual);
+    mirel::tools::ReportWindow window(static_cast<int>(arguments.firstId), [&](const mirel::tools::Report& report) {
+        PrintLine(Describe(report));
+        if (++received == arguments.count) countReached.Set();
+    });
+    if (!window.IsOpen()) {
+        PrintLine("error: could not create the report window");
+        return 1;
     }
-    CloseHandle(countReached);
+    PrintLine("ready");
+    // Ends on WM_CLOSE from outside, or when the count is reached (the window's
+    // destructor then closes it).
+    while (!window.WaitUntilClosed(0) && !countReached.Wait(50)) {
+    }
     return 0;
 }

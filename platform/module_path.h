@@ -1,0 +1,49 @@
+// Where a module's file lies: the path GetModuleFileNameW gives, read whole.
+//
+// Win32 and nothing else, so the development component, built without the C++ library,
+// reads its folder this way too; wide_string.h has the std::wstring forms.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// The image base of the module being linked: a DLL's own, not its host's.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace mirel {
+
+// The module that contains the calling code.
+inline HMODULE ThisModule() { return reinterpret_cast<HMODULE>(&__ImageBase); }
+
+// Beyond the longest path Windows can hand out; stops the loop if the call misbehaves.
+constexpr DWORD LongestPath = 0x10000;
+
+// Reads the path of `module`'s file (null: the program's) into the buffer that
+// `room(units)` hands out: at least `units` units (it may give more and raise `units`
+// to say so), or null when it has no more to give. A full buffer means the path was cut,
+// so it asks for twice the room until the path fits.
+// Returns the path's length in units; 0 when it cannot be had. When `room` gave up, the
+// path stays cut in the last buffer, and the result is that buffer's size.
+template <typename Room>
+DWORD ReadModulePath(HMODULE module, Room&& room) {
+    DWORD given = 0;  // units of the last buffer, which holds a cut path
+    for (DWORD asked = MAX_PATH;; asked = given * 2) {
+        DWORD units = asked;
+        wchar_t* buffer = room(units);
+        if (buffer == nullptr) return given;
+        const DWORD length = GetModuleFileNameW(module, buffer, units);
+        if (length == 0) return 0;
+        if (length < units) return length;
+        if (units >= LongestPath) return 0;
+        given = units;
+    }
+}
+
+// The units of `path` up to and including its last backslash; 0 when it has none.
+inline std::size_t FolderLength(const wchar_t* path, std::size_t length) {
+    while (length > 0 && path[length - 1] != L'\\') --length;
+    return length;
+}
+
+}  // namespace mirel
