@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
-    cmake ninja-build g++ util-linux
+    cmake ninja-build g++ util-linux zip
     googletest rapidjson-dev nlohmann-json3-dev
     clang libclang-rt-14-dev llvm lld clang-tools-14
     g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix

@@ -1,8 +1,10 @@
-# Checks that the installed kit holds exactly the files an add-on developer is told of:
-# what ships in bin/, what builds against it in include/ and lib/, and the development
-# tools apart in dev/.
+# Checks that the installed kit, or the unpacked release archive, holds exactly the files
+# an add-on developer is told of: what ships in bin/ with its symbols, what builds
+# against it in include/ and lib/, the development tools apart in dev/, the examples
+# and the README.
 #   cmake -DKIT=dir -P check_layout.cmake
 set(expected
+    README.md
     bin/mirel3th-host.exe
     bin/mirel3th.dll
     bin/mirel3th.dll.debug
@@ -11,6 +13,10 @@ set(expected
     dev/mirelcore.dll
     dev/mirelcore.json
     dev/nofactory/mirelcore.dll
+    examples/c-addon/CMakeLists.txt
+    examples/c-addon/addon.c
+    examples/cpp-addon/CMakeLists.txt
+    examples/cpp-addon/addon.cpp
     include/mirel3th.h
     lib/cmake/mirel3th/mirel3th-config-release.cmake
     lib/cmake/mirel3th/mirel3th-config-version.cmake
