@@ -15,22 +15,11 @@ function(relative variable path)
     set(${variable} ${relative_path} PARENT_SCOPE)
 endfunction()
 
-function(run)
-    string(REPLACE ";" " " command_line "${ARGN}")
-    message("${command_line}")
-    execute_process(COMMAND ${ARGN}
-        WORKING_DIRECTORY ${WORK}
-        RESULT_VARIABLE status
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT status STREQUAL "0")
-        message(FATAL_ERROR "failed (${status}):\n${output}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_in.cmake)
 
 foreach(system_dll kernel32 oleaut32)
     relative(def ${CMAKE_CURRENT_LIST_DIR}/${system_dll}.def)
-    run(${LLVM_DLLTOOL} -m i386 -k -d ${def} -l ${system_dll}.lib)
+    run_in(${WORK} ${LLVM_DLLTOOL} -m i386 -k -d ${def} -l ${system_dll}.lib)
 endforeach()
 
 relative(kit ${KIT})
@@ -39,11 +28,11 @@ relative(client ${SOURCE})
 relative(entry ${CMAKE_CURRENT_LIST_DIR}/no_runtime_entry.c)
 # MinGW-w64's headers take _X86_ from the compiler, as the SDK's windows.h sets it
 # itself, and spell their attributes the GNU way.
-run(${CLANG_CL} --target=i686-pc-windows-msvc /nologo /c /W4 /WX /GS- /Zl
+run_in(${WORK} ${CLANG_CL} --target=i686-pc-windows-msvc /nologo /c /W4 /WX /GS- /Zl
     /D_X86_ /clang:-fgnuc-version=4.2.1 /imsvc ${headers} /I ${kit}/include
     ${client} ${entry})
 get_filename_component(client_object ${SOURCE} NAME_WE)
-run(${LLD_LINK} /nologo /nodefaultlib /entry:NoRuntimeEntry /subsystem:console
+run_in(${WORK} ${LLD_LINK} /nologo /nodefaultlib /entry:NoRuntimeEntry /subsystem:console
     /out:kit_client.exe ${client_object}.obj no_runtime_entry.obj
     ${kit}/lib/mirel3th.lib kernel32.lib oleaut32.lib)
 
