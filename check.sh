@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test suite on this machine, from nothing: bootstraps it, builds the native
 # (with the TarnJson benchmark), sanitizer, fuzz and Windows trees, and runs the native suite, the sanitized
-# suite, the fuzz targets (about 20 s each), the Wine suite and smoke runs of the benchmarks
+# suite, the fuzz targets (about 20 s each), the Wine suite with the release archive's
+# examples, the two-build reproducibility check and smoke runs of the benchmarks
 # (TarnJson natively and under Wine, the DLL under Wine).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -31,9 +32,12 @@ stage "benchmark smoke run"
 build/native/bench/json/tarnjson_bench --smoke
 build/native/bench/json/tarnjson_bench --rounds=1 --only=Parse/record/TarnJson  # the profiler's mode
 
-stage "Windows build and the Wine suite"
+stage "Windows build, the release archive and the Wine suite"
 cmake --workflow --preset windows-x86
 cmake --workflow --preset windows-x86-tests
+
+stage "reproducible: the shipped tree of this commit built twice, in other folders"
+tests/reproducible.sh
 
 stage "Windows benchmark smoke runs"
 bench/windows/run.sh --smoke
