@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+#include "exports/exception_state.h"
+
 // Frees the emergency reserve of the toolchain's runtime (declared in none of its headers).
 namespace __gnu_cxx {
 void __freeres() noexcept;
@@ -21,12 +23,7 @@ void __freeres() noexcept;
 
 namespace {
 
-// The runtime's __cxa_eh_globals for this target (not ARM EH): the stack of exceptions
-// being handled and the number thrown but not yet caught.
-struct ExceptionState {
-    void* caughtExceptions;
-    unsigned int uncaughtExceptions;
-};
+using mirel::ExceptionState;
 
 struct ThreadSlot {
     volatile LONG owner;  // the thread's id; 0 while free

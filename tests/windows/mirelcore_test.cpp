@@ -23,18 +23,15 @@ protected:
     void SetUp() override {
         CopyInto(ProductFile(L"bin\\mirelcore.dll"), folder_.Path());
     }
-    void TearDown() override {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
 
     void WriteConfig(const Json& config) { WriteUtf8File(folder_.File(L"mirelcore.json"), config.dump()); }
 
     mirel::MirelGetClassObjectFn Load() {
-        module_ = LoadLibraryW(folder_.File(L"mirelcore.dll").c_str());
-        EXPECT_NE(module_, nullptr);
-        if (module_ == nullptr) return nullptr;
+        module_.Reset(LoadLibraryW(folder_.File(L"mirelcore.dll").c_str()));
+        EXPECT_TRUE(module_.IsValid());
+        if (!module_.IsValid()) return nullptr;
         return reinterpret_cast<mirel::MirelGetClassObjectFn>(
-            reinterpret_cast<void*>(GetProcAddress(module_, mirel::MirelGetClassObjectName)));
+            reinterpret_cast<void*>(GetProcAddress(module_.Get(), mirel::MirelGetClassObjectName)));
     }
 
     template <typename Interface>
@@ -52,7 +49,7 @@ protected:
     std::wstring log_ = folder_.File(L"mirelcore.log");
     ScopedEnvironment config_{L"MIRELCORE_CONFIG", folder_.File(L"mirelcore.json")};
     ScopedEnvironment logVariable_{L"MIRELCORE_LOG", log_};
-    HMODULE module_ = nullptr;
+    mirel::UniqueModule module_;
 };
 
 TEST_F(ComponentTest, LogsEveryCallOfAUserInfoRound) {
@@ -67,8 +64,7 @@ TEST_F(ComponentTest, LogsEveryCallOfAUserInfoRound) {
     SysFreeString(record);
     info->Uninitialize();
     EXPECT_EQ(info->Release(), 0u);
-    FreeLibrary(module_);
-    module_ = nullptr;
+    module_.Reset();
     EXPECT_EQ(Log(), (Lines{"load", "factory IMirelUserInfo", "Initialize IMirelUserInfo -7 2147483647",
                             "GetAccountRecord", "Uninitialize IMirelUserInfo", "Release IMirelUserInfo", "unload"}));
 }
@@ -152,8 +148,7 @@ TEST_P(ComponentFactoryTest, FailsAsToldForEitherInterface) {
         EXPECT_EQ(object != nullptr, GetParam().pointerWritten);
         // Release is slot 2 of both interfaces.
         if (object != nullptr) static_cast<IMirelUserInfo*>(object)->Release();
-        FreeLibrary(module_);
-        module_ = nullptr;
+        module_.Reset();
     }
 }
 
@@ -170,7 +165,7 @@ TEST_F(ComponentTest, InitializeFailsOnlyForTheInterfaceToldTo) {
     ASSERT_NE(server, nullptr);
     EXPECT_LT(server->Initialize(1, 2), 0);
     server->Release();
-    FreeLibrary(module_);
+    module_.Reset();
     IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Initialize(1, 2), S_OK);
@@ -301,16 +296,14 @@ TEST_F(ComponentTest, InitializeReturnsTheHresultNamed) {
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->Initialize(1, 2), result);
         info->Release();
-        FreeLibrary(module_);
-        module_ = nullptr;
+        module_.Reset();
     }
 }
 
 TEST(NoFactoryComponent, ExportsNoFactory) {
-    const HMODULE module = LoadLibraryW(ProductFile(L"bin\\nofactory\\mirelcore.dll").c_str());
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(GetProcAddress(module, mirel::MirelGetClassObjectName), nullptr);
-    FreeLibrary(module);
+    const mirel::UniqueModule module(LoadLibraryW(ProductFile(L"bin\\nofactory\\mirelcore.dll").c_str()));
+    ASSERT_TRUE(module.IsValid());
+    EXPECT_EQ(GetProcAddress(module.Get(), mirel::MirelGetClassObjectName), nullptr);
 }
 
 }  // namespace
