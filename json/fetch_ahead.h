@@ -12,7 +12,10 @@ namespace TarnJson {
 enum class FetchFor { Reading = 0, Writing = 1 };
 
 constexpr ptrdiff_t CacheLine = 64;
-constexpr ptrdiff_t FetchLimit = 4096;
+// Elements larger than this get their first line only: more than 16 lines at a time
+// are more than the walk reaches before it needs them, and crowd out the fetches it
+// does need (nested arrays of small objects wrote 15 % slower at 4 KiB).
+constexpr ptrdiff_t FetchLimit = 1024;
 
 /* The parser places each element, with everything it holds, in the arena right before
    the next one, so the span between two neighbours is the first one's memory; anything

@@ -90,13 +90,30 @@ bool ValueString::Write(Text& out, int, int, int) const {
     return true;
 }
 
+/* Two digits at a time from a table, straight into units, from the last one back. */
 bool ValueLong::Write(Text& out, int, int, int) const {
-    char digits[12];
-    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    char16_t units[sizeof digits];
-    const size_t count = static_cast<size_t>(end - digits);
-    std::copy(static_cast<const char*>(digits), end, units);
-    out.append(units, count);
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char16_t units[11];  // "-2147483648"
+    char16_t* const end = units + sizeof units / sizeof units[0];
+    char16_t* p = end;
+    uint32_t rest = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    while (rest >= 100) {
+        const char* pair = Pairs + 2 * (rest % 100);
+        rest /= 100;
+        *--p = static_cast<char16_t>(pair[1]);
+        *--p = static_cast<char16_t>(pair[0]);
+    }
+    if (rest >= 10) {
+        *--p = static_cast<char16_t>(Pairs[2 * rest + 1]);
+        *--p = static_cast<char16_t>(Pairs[2 * rest]);
+    } else {
+        *--p = static_cast<char16_t>(u'0' + rest);
+    }
+    if (number < 0) *--p = u'-';
+    out.append(p, static_cast<size_t>(end - p));
     return true;
 }
 
@@ -111,7 +128,9 @@ bool ValueArray::Write(Text& out, int styled, int indent, int step) const {
             if (i > 0) out += LineBreak;
             WriteIndent(out, indent + step);
         }
-        if (inArena) FetchElement<FetchFor::Reading>(elements, i + 1, count);
+        // Numbers, truth values and nulls the parser placed lie one behind the other,
+        // where the processor fetches ahead by itself.
+        if (inArena && placedKind == TypeNone) FetchElement<FetchFor::Reading>(elements, i + 1, count);
         if (!elements[i]->Write(out, styled, indent + step, step)) return false;
         if (i + 1 < count) {
             if (styled) AppendLiteral(out, u", ");
