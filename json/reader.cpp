@@ -166,12 +166,23 @@ private:
     Members& members_;
 };
 
-// The first quote, backslash or final NUL from p on; a NUL before `inside` is plain.
+// The units below 128 that stop a scan of plain string units: quote, backslash, NUL
+// (every unit from 127 up looks at the entry for 127, which is 0).
+struct StringStops {
+    constexpr StringStops() : below128() {
+        below128[u'"'] = below128[u'\\'] = below128[0] = 1;
+    }
+    unsigned char below128[128];
+};
+constexpr StringStops Stops;
+
+/* The first quote, backslash or final NUL from p on; a NUL before `inside` is plain.
+   One branch per unit, taken only at a stop: a test of the unit's range first would
+   be mispredicted at every space, digit or capital between small letters. */
 const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* inside) {
     for (;; ++p) {
         const char16_t unit = *p;
-        if (unit > u'\\') continue;  // the letters a to z, and every unit above them
-        if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= inside)) return p;
+        if (Stops.below128[std::min<unsigned>(unit, 0x7F)] != 0 && (unit != u'\0' || p >= inside)) return p;
     }
 }
 
