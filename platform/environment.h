@@ -11,13 +11,14 @@ namespace mirel {
 // Reads the value of the variable `name` into the buffer that `room(units)` hands out,
 // as ReadModulePath does, asking again for as much room as the value needs. True with
 // the value's length in `length` (0 for an empty value); false when the variable is unset
-// or `room` has no more to give.
+// or the room gives no more than the time before.
 template <typename Room>
 bool ReadEnvironmentValue(const wchar_t* name, Room&& room, DWORD& length) {
+    DWORD given = 0;
     for (DWORD asked = MAX_PATH;;) {
         DWORD units = asked;
         wchar_t* buffer = room(units);
-        if (buffer == nullptr) return false;
+        if (buffer == nullptr || units <= given) return false;
         SetLastError(ERROR_SUCCESS);
         const DWORD got = GetEnvironmentVariableW(name, buffer, units);
         if (got == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
@@ -25,6 +26,7 @@ bool ReadEnvironmentValue(const wchar_t* name, Room&& room, DWORD& length) {
             length = got;
             return true;
         }
+        given = units;
         asked = got;  // what the value needs, its NUL included
     }
 }

@@ -20,18 +20,19 @@ inline HMODULE ThisModule() { return reinterpret_cast<HMODULE>(&__ImageBase); }
 constexpr DWORD LongestPath = 0x10000;
 
 // Reads the path of `module`'s file (null: the program's) into the buffer that
-// `room(units)` hands out: at least `units` units (it may give more and raise `units`
-// to say so), or null when it has no more to give. A full buffer means the path was cut,
-// so it asks for twice the room until the path fits.
-// Returns the path's length in units; 0 when it cannot be had. When `room` gave up, the
-// path stays cut in the last buffer, and the result is that buffer's size.
+// `room(units)` hands out for `units` units; the room may set `units` to the size it
+// really gives, more or less, and gives null when it has none. A full buffer means the
+// path was cut, so it asks for twice the room until the path fits.
+// Returns the path's length in units; 0 when it cannot be had. When the room gives no
+// more than the time before, the path stays cut in that buffer, and the result is its
+// size.
 template <typename Room>
 DWORD ReadModulePath(HMODULE module, Room&& room) {
     DWORD given = 0;  // units of the last buffer, which holds a cut path
     for (DWORD asked = MAX_PATH;; asked = given * 2) {
         DWORD units = asked;
         wchar_t* buffer = room(units);
-        if (buffer == nullptr) return given;
+        if (buffer == nullptr || units <= given) return given;
         const DWORD length = GetModuleFileNameW(module, buffer, units);
         if (length == 0) return 0;
         if (length < units) return length;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ inline std::optional<std::wstring> EnvironmentValue(const wchar_t* name) {
     value.resize(length);
     return value;
 }
+
+// All the units of an OLE Automation string, NULs too; null gives the empty text.
+inline std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 // The units of a NUL-terminated text up to its NUL; null gives the empty text.
 inline std::u16string FromWide(const wchar_t* text) {

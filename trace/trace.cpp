@@ -30,12 +30,11 @@ std::wstring_view SystemText(DWORD code, wchar_t (&text)[MessageCapacity]) {
     return std::wstring_view(text, length);
 }
 
-// Room of a fixed buffer for ReadModulePath and ReadEnvironmentValue: the whole buffer
-// while it is enough, then none. Nothing here allocates.
+// Room of a fixed buffer for ReadModulePath and ReadEnvironmentValue, always the whole
+// buffer: nothing here allocates.
 template <DWORD Capacity>
 auto FixedRoom(wchar_t (&buffer)[Capacity]) {
-    return [&buffer](DWORD& units) -> wchar_t* {
-        if (units > Capacity) return nullptr;
+    return [&buffer](DWORD& units) {
         units = Capacity;
         return buffer;
     };

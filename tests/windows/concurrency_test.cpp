@@ -47,10 +47,9 @@ bool MirelRound(int round) { return round / RoundsPerNavigation % 2 == 1; }
 ThreadOutcome CallsOfOneThread(Mirel3th& library, int thread) {
     ThreadOutcome outcome;
     for (int round = 0; round < RoundsPerThread; ++round) {
-        BSTR info = nullptr;
-        outcome.userInfoResults.push_back(library.GetUserInfo(&info));
-        outcome.userInfoTexts.emplace_back(info != nullptr ? std::wstring(info, SysStringLen(info)) : L"(none)");
-        SysFreeString(info);
+        mirel::UniqueBstr info;
+        outcome.userInfoResults.push_back(library.GetUserInfo(info.Put()));
+        outcome.userInfoTexts.emplace_back(info.IsValid() ? mirel::BstrText(info.Get()) : L"(none)");
 
         library.ReportInfo(L"Open", Details(thread, round).c_str());
 

@@ -57,9 +57,7 @@ std::string InitializeLine(int firstId, int secondId) {
 TEST_P(InitTest, ComponentIsInitialisedWithTheIds) {
     bed_.Library().Init(L"99&99");  // a value to overwrite
     bed_.Library().Init(GetParam().Pointer());
-    BSTR info = nullptr;
-    bed_.Library().GetUserInfo(&info);
-    SysFreeString(info);
+    bed_.Library().GetUserInfoResult();
     const Lines log = bed_.ComponentLog();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[2], InitializeLine(GetParam().firstId, GetParam().secondId));
@@ -84,9 +82,7 @@ TEST(InitBeforeAnyCall, IdsAreZero) {
     ReportWindow window(0, inbox.Listener());
     bed.Library().ReportInfo(L"Open", L"x=1");
     EXPECT_EQ(inbox.Reports().size(), 1u);
-    BSTR info = nullptr;
-    bed.Library().GetUserInfo(&info);
-    SysFreeString(info);
+    bed.Library().GetUserInfoResult();
     EXPECT_EQ(bed.ComponentLog().at(2), InitializeLine(0, 0));
 }
 
@@ -100,9 +96,7 @@ TEST(InitAgain, NextReportAndLoadUseTheNewIds) {
     bed.Library().ReportInfo(L"One", L"1");
     bed.Library().Init(L"-7&8");
     bed.Library().ReportInfo(L"Two", L"2");
-    BSTR info = nullptr;
-    bed.Library().GetUserInfo(&info);
-    SysFreeString(info);
+    bed.Library().GetUserInfoResult();
     ASSERT_EQ(first.Reports().size(), 1u);
     EXPECT_EQ(first.Reports()[0].text, L"actionname=One&1");
     ASSERT_EQ(second.Reports().size(), 1u);

@@ -143,9 +143,7 @@ TEST_P(LibraryFolderTest, ComponentBesideTheLibraryIsFound) {
     {
         Mirel3th library(folder + L"mirel3th.dll");
         ASSERT_TRUE(library.IsLoaded());
-        BSTR info = nullptr;
-        EXPECT_EQ(library.GetUserInfo(&info), 1);
-        SysFreeString(info);
+        EXPECT_EQ(library.GetUserInfoResult(), 1);
     }
     SetCurrentDirectoryW(previous.c_str());
 }

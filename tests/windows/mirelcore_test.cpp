@@ -57,11 +57,10 @@ TEST_F(ComponentTest, LogsEveryCallOfAUserInfoRound) {
     IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Initialize(-7, 2147483647), S_OK);
-    BSTR record = nullptr;
-    info->GetAccountRecord(&record);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(std::wstring(record, SysStringLen(record)), L"{\"passport\":\"p\"}");
-    SysFreeString(record);
+    mirel::UniqueBstr record;
+    info->GetAccountRecord(record.Put());
+    ASSERT_TRUE(record.IsValid());
+    EXPECT_EQ(mirel::BstrText(record.Get()), L"{\"passport\":\"p\"}");
     info->Uninitialize();
     EXPECT_EQ(info->Release(), 0u);
     module_.Reset();
@@ -73,12 +72,11 @@ TEST_F(ComponentTest, HandsOutTheSessionIdAndLogsItsArguments) {
     WriteConfig({{"sessionId", "S+1 \xC3\xA9"}});
     IMirelServer* server = Create<IMirelServer>(mirel::IID_IMirelServer);
     ASSERT_NE(server, nullptr);
-    BSTR sessionId = nullptr;
+    mirel::UniqueBstr sessionId;
     std::int32_t status = mirel::SessionStatusPreset;
-    server->GetSessionId(L"a&b \u00e9", 0, &sessionId, &status);
-    ASSERT_NE(sessionId, nullptr);
-    EXPECT_EQ(std::wstring(sessionId), L"S+1 \u00e9");
-    SysFreeString(sessionId);
+    server->GetSessionId(L"a&b \u00e9", 0, sessionId.Put(), &status);
+    ASSERT_TRUE(sessionId.IsValid());
+    EXPECT_EQ(std::wstring(sessionId.Get()), L"S+1 \u00e9");
     server->Release();
     EXPECT_EQ(Log().at(2), "GetSessionId passport=a&b \xC3\xA9 zero=0 status=65537000");
 }
@@ -98,15 +96,14 @@ TEST_P(ComponentRecordTest, HandsOutTheConfiguredRecord) {
     if (!GetParam().config.is_null()) WriteConfig(GetParam().config);
     IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
     ASSERT_NE(info, nullptr);
-    BSTR record = nullptr;
-    info->GetAccountRecord(&record);
+    mirel::UniqueBstr record;
+    info->GetAccountRecord(record.Put());
     if (GetParam().record) {
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(std::wstring(record, SysStringLen(record)), *GetParam().record);
+        ASSERT_TRUE(record.IsValid());
+        EXPECT_EQ(mirel::BstrText(record.Get()), *GetParam().record);
     } else {
-        EXPECT_EQ(record, nullptr);
+        EXPECT_FALSE(record.IsValid());
     }
-    SysFreeString(record);
     info->Release();
 }
 
@@ -194,11 +191,10 @@ TEST_F(ComponentTest, ReadsTheConfigBesideItselfWhenNoneIsNamed) {
     WriteConfig({{"account", "beside"}});
     IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
     ASSERT_NE(info, nullptr);
-    BSTR record = nullptr;
-    info->GetAccountRecord(&record);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(std::wstring(record), L"beside");
-    SysFreeString(record);
+    mirel::UniqueBstr record;
+    info->GetAccountRecord(record.Put());
+    ASSERT_TRUE(record.IsValid());
+    EXPECT_EQ(std::wstring(record.Get()), L"beside");
     info->Release();
 }
 

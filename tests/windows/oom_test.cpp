@@ -160,9 +160,7 @@ public:
     // The two ids the component was last initialised with, as "first second".
     std::string InitializedIds() {
         bed_.ClearComponentLog();
-        BSTR info = nullptr;
-        library_->GetUserInfo(&info);
-        SysFreeString(info);
+        library_->GetUserInfoResult();
         for (const std::string& line : bed_.ComponentLog()) {
             const std::string prefix = "Initialize IMirelUserInfo ";
             if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
@@ -194,9 +192,8 @@ Outcome UserInfoCall(Mirel3th& library, ExhaustionBed&, bool) {
     const int result = library.GetUserInfo(&slot);
     if (result == 0 && slot == untouched) return Outcome::Nothing;
     if (result != 1 || slot == untouched || slot == nullptr) return Outcome::Partial;
-    const bool right = std::wstring(slot, SysStringLen(slot)) == userInfoText;
-    SysFreeString(slot);
-    return right ? Outcome::Whole : Outcome::Partial;
+    const mirel::UniqueBstr info(slot);
+    return mirel::BstrText(info.Get()) == userInfoText ? Outcome::Whole : Outcome::Partial;
 }
 
 Outcome NavigateCall(int(Mirel3th::*navigate)(const wchar_t*), const wchar_t* expected, Mirel3th& library) {

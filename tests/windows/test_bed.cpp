@@ -1,7 +1,5 @@
 #include "test_bed.h"
 
-#include "platform/wide_string.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "include/mirel3th.h"
 #include "platform/unique_any.h"
+#include "platform/wide_string.h"
 #include "report_window.h"
 #include "utf8.h"
 

@@ -345,10 +345,9 @@ TEST_P(UnwritableTraceTest, ChangesNoResult) {
     ASSERT_TRUE(locked.IsValid());
     {
         const ScopedEnvironment variable(L"MIREL3TH_TRACE", path);
-        BSTR info = nullptr;
-        ASSERT_EQ(bed.Library().GetUserInfo(&info), 1);
-        EXPECT_EQ(std::wstring(info), LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})");
-        SysFreeString(info);
+        mirel::UniqueBstr info;
+        ASSERT_EQ(bed.Library().GetUserInfo(info.Put()), 1);
+        EXPECT_EQ(std::wstring(info.Get()), LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})");
         EXPECT_EQ(bed.Library().NavigateUrl(L"https://site.test/page"), 1);
         EXPECT_EQ(bed.WaitForUrls(1), (Lines{"https://site.test/page?passport=p&sid=s"}));
     }

@@ -27,11 +27,10 @@ class UserInfoRecordTest : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(UserInfoRecordTest, ResultText) {
     LibraryBed bed;
     bed.WriteConfig({{"account", GetParam().record}});
-    BSTR info = nullptr;
-    ASSERT_EQ(bed.Library().GetUserInfo(&info), 1);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(std::wstring(info, SysStringLen(info)), GetParam().expected);
-    SysFreeString(info);
+    mirel::UniqueBstr info;
+    ASSERT_EQ(bed.Library().GetUserInfo(info.Put()), 1);
+    ASSERT_TRUE(info.IsValid());
+    EXPECT_EQ(mirel::BstrText(info.Get()), GetParam().expected);
 }
 
 const RecordCase recordCases[] = {
@@ -89,15 +88,13 @@ TEST(UserInfo, NullSlotGivesZeroAndLoadsNothing) {
 TEST(UserInfo, EachCallReadsANewRecord) {
     LibraryBed bed;
     bed.WriteConfig({{"account", R"({"passport":"first"})"}});
-    BSTR first = nullptr;
-    ASSERT_EQ(bed.Library().GetUserInfo(&first), 1);
+    mirel::UniqueBstr first;
+    ASSERT_EQ(bed.Library().GetUserInfo(first.Put()), 1);
     bed.WriteConfig({{"account", R"({"passport":"second"})"}});
-    BSTR second = nullptr;
-    ASSERT_EQ(bed.Library().GetUserInfo(&second), 1);
-    EXPECT_EQ(std::wstring(first), LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":"first"})");
-    EXPECT_EQ(std::wstring(second), LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":"second"})");
-    SysFreeString(first);
-    SysFreeString(second);
+    mirel::UniqueBstr second;
+    ASSERT_EQ(bed.Library().GetUserInfo(second.Put()), 1);
+    EXPECT_EQ(std::wstring(first.Get()), LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":"first"})");
+    EXPECT_EQ(std::wstring(second.Get()), LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":"second"})");
     const Lines log = bed.ComponentLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "load"), 2);
 }
@@ -120,13 +117,12 @@ TEST(UserInfo, LongValuesArriveWhole) {
     const std::string passport(50000, 'p');
     const std::string email = std::string(50000, 'e') + "@x.test";
     bed.WriteConfig({{"account", Json{{"passport", passport}, {"email", email}}.dump()}});
-    BSTR info = nullptr;
-    ASSERT_EQ(bed.Library().GetUserInfo(&info), 1);
-    ASSERT_NE(info, nullptr);
+    mirel::UniqueBstr info;
+    ASSERT_EQ(bed.Library().GetUserInfo(info.Put()), 1);
+    ASSERT_TRUE(info.IsValid());
     const std::string expected =
         R"({"email":")" + email + R"(","endtime":"0000-00-00 00:00:00","passport":")" + passport + R"("})";
-    EXPECT_EQ(std::wstring(info, SysStringLen(info)), FromUtf8(expected));
-    SysFreeString(info);
+    EXPECT_EQ(mirel::BstrText(info.Get()), FromUtf8(expected));
 }
 
 }  // namespace

@@ -143,11 +143,6 @@ private:
     mirel::UniqueModule module_;
 };
 
-// The text of the string GetUserInfo handed over, all its units.
-std::wstring TextOf(const mirel::UniqueBstr& text) {
-    return std::wstring(text.Get(), SysStringLen(text.Get()));
-}
-
 std::wstring RunCall(const LoadedLibrary& dll, const Call& call) {
     const char* exportName = call.info->exportName;
     const std::wstring name = call.info->name;
@@ -168,7 +163,7 @@ std::wstring RunCall(const LoadedLibrary& dll, const Call& call) {
         mirel::UniqueBstr info;
         const int result = dll.Find<MIREL3TH_GETUSERINFO_FN>(exportName)(info.Put());
         std::wstring line = name + L" " + std::to_wstring(result);
-        if (result != 0) line += info.IsValid() ? L" " + TextOf(info) : L" (no string)";
+        if (result != 0) line += info.IsValid() ? L" " + mirel::BstrText(info.Get()) : L" (no string)";
         return line;
     }
     }
