@@ -1,0 +1,42 @@
+# What we ship, built by clang and lld for the MinGW target, so that the DLL gets a PDB
+# (CodeView) that Windows debuggers read. The C and C++ runtimes stay GCC's win32-thread
+# ones: its libstdc++ headers and libraries, and its crtbegin.o/crtend.o, which register
+# the unwind tables (the MinGW runtime's copies do not, and a throw then ends the
+# process).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(mirel_target i686-w64-mingw32)
+set(mirel_gcc_dir /usr/lib/gcc/${mirel_target}/12-win32)
+set(CMAKE_C_COMPILER   clang-14)
+set(CMAKE_CXX_COMPILER clang++-14)
+set(CMAKE_C_COMPILER_TARGET   ${mirel_target})
+set(CMAKE_CXX_COMPILER_TARGET ${mirel_target})
+set(CMAKE_RC_COMPILER  ${mirel_target}-windres)
+# The MinGW headers and import libraries alone: without a sysroot clang also searches
+# the host's /usr/include.
+set(CMAKE_SYSROOT /usr/${mirel_target})
+set(CMAKE_FIND_ROOT_PATH /usr/${mirel_target})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(mirel_libstdcxx ${mirel_gcc_dir}/include/c++)
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${mirel_target} -isystem ${mirel_libstdcxx}/backward")
+# CodeView in every configuration; no build path enters it, so that two build trees of
+# one commit give the same PDB.
+get_filename_component(mirel_source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+set(mirel_debug_flags "-g -gcodeview -fdebug-compilation-dir=. -ffile-prefix-map=${mirel_source_dir}=.")
+string(APPEND CMAKE_C_FLAGS_INIT " ${mirel_debug_flags}")
+string(APPEND CMAKE_CXX_FLAGS_INIT " ${mirel_debug_flags}")
+
+# lld; GCC's folder first (-B for crtbegin.o/crtend.o, -L for libstdc++, libgcc,
+# libgcc_eh). The C and C++ runtimes are linked in, so nothing but system DLLs is needed
+# beside ours. Each binary gets its PDB beside it (the empty --pdb=); -Brepro makes the
+# time stamp and the PDB's signature a hash of the contents, and the debug record names
+# the PDB without a folder.
+set(mirel_link_flags "-fuse-ld=lld -B${mirel_gcc_dir} -L${mirel_gcc_dir} -static -Wl,--pdb= -Wl,--Xlink=-Brepro -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:. -Wl,--no-seh -Wno-unused-command-line-argument")
+set(CMAKE_EXE_LINKER_FLAGS_INIT    "${mirel_link_flags}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${mirel_link_flags}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${mirel_link_flags}")
