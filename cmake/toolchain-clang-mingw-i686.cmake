@@ -26,8 +26,15 @@ set(mirel_libstdcxx ${mirel_gcc_dir}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${mirel_target} -isystem ${mirel_libstdcxx}/backward")
 # CodeView in every configuration; no build path enters it, so that two build trees of
 # one commit give the same PDB.
+# clang and lld also record their command lines in it, which the launcher gives the
+# source tree's path relative to the build tree.
 get_filename_component(mirel_source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
-set(mirel_debug_flags "-g -gcodeview -fdebug-compilation-dir=. -ffile-prefix-map=${mirel_source_dir}=.")
+set(mirel_debug_flags "-g -gcodeview -ffile-compilation-dir=. -ffile-prefix-map=${mirel_source_dir}=.")
+set(mirel_launcher ${CMAKE_CURRENT_LIST_DIR}/relative-source-paths.sh ${mirel_source_dir})
+set(CMAKE_C_COMPILER_LAUNCHER ${mirel_launcher})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${mirel_launcher})
+set(CMAKE_C_LINKER_LAUNCHER ${mirel_launcher})
+set(CMAKE_CXX_LINKER_LAUNCHER ${mirel_launcher})
 string(APPEND CMAKE_C_FLAGS_INIT " ${mirel_debug_flags}")
 string(APPEND CMAKE_CXX_FLAGS_INIT " ${mirel_debug_flags}")
 

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Compiler and linker launcher of the clang toolchain: runs the command with the source
+# tree's path written relative to the build tree. clang and lld record their whole
+# command lines in the PDB, and CMake hands them absolute paths, so without this two
+# build trees of one commit in different folders give different PDBs.
+#
+#   relative-source-paths.sh SOURCE_DIR COMMAND ARGS...
+set -euo pipefail
+source_dir=$1
+shift
+relative=$(realpath --relative-to=. "$source_dir")
+args=()
+for arg in "$@"; do
+    args+=("${arg//"$source_dir"/$relative}")
+done
+exec "${args[@]}"
