@@ -1,0 +1,8 @@
+// Every member of the strings that libstdc++'s own code calls (the exceptions' messages,
+// the formatting of their texts), compiled by clang with their unwind entries. Linked
+// before the library, these instances are the ones the image keeps; GCC's, whose unwind
+// entries lld drops, stay out (see no_extern_templates.h).
+#include <string>
+
+template class std::basic_string<char>;
+template class std::basic_string<wchar_t>;
