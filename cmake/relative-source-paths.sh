@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Compiler and linker launcher of the clang toolchain: runs the command with the paths of
 # the build tree (the working folder) and of the source tree written relative to the
-# build tree. clang and lld record their whole
-# command lines in the PDB, and CMake hands them absolute paths, so without this two
-# build trees of one commit in different folders give different PDBs.
+# build tree. clang and lld record their whole command lines in the PDB, and CMake hands
+# them absolute paths, so without this two build trees of one commit in different
+# folders give different PDBs.
 #
 #   relative-source-paths.sh SOURCE_DIR COMMAND ARGS...
 set -euo pipefail

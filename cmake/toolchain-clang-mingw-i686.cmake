@@ -24,10 +24,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(mirel_libstdcxx ${mirel_gcc_dir}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${mirel_target} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/clang/no_extern_templates.h")
-# CodeView in every configuration; no build path enters it, so that two build trees of
-# one commit give the same PDB.
-# clang and lld also record their command lines in it, which the launcher gives the
-# source tree's path relative to the build tree.
+# CodeView in every configuration, and no build path in it, so that two build trees of
+# one commit give the same PDB: clang and lld record their command lines there too,
+# which the launcher writes with the paths relative to the build tree.
 get_filename_component(mirel_source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(mirel_debug_flags "-g -gcodeview -ffile-compilation-dir=. -ffile-prefix-map=${mirel_source_dir}=.")
 set(mirel_launcher ${CMAKE_CURRENT_LIST_DIR}/relative-source-paths.sh ${mirel_source_dir})
@@ -42,9 +41,9 @@ string(APPEND CMAKE_CXX_FLAGS_INIT " ${mirel_debug_flags}")
 # export table. GCC's folder first (-B for crtbegin.o/crtend.o, -L for libstdc++, libgcc,
 # libgcc_eh). The C and C++ runtimes are linked in, so nothing but system DLLs is needed
 # beside ours. Each binary gets its PDB beside it (the empty --pdb=); -Brepro makes the
-# time stamp and the PDB's signature a hash of the contents, and the debug record names
-# the PDB without a folder.
-set(mirel_link_flags "-fuse-ld=lld --ld-path=/usr/bin/ld.lld-16 -B${mirel_gcc_dir} -L${mirel_gcc_dir} -static -Wl,--pdb= -Wl,--Xlink=-Brepro -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:. -Wl,--no-seh -Wno-unused-command-line-argument")
+# PDB's signature a hash of the contents, and the debug record names the PDB without a
+# folder.
+set(mirel_link_flags "-fuse-ld=lld --ld-path=/usr/bin/ld.lld-16 -B${mirel_gcc_dir} -L${mirel_gcc_dir} -static -Wl,--pdb= -Wl,--Xlink=-Brepro -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:. -Wno-unused-command-line-argument")
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "${mirel_link_flags}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${mirel_link_flags}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${mirel_link_flags}")
