@@ -21,6 +21,7 @@
 #include "include/mirel3th.h"
 
 #include "config/module_config.h"
+#include "json/error.h"
 #include "membership/mirel_interface.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
@@ -60,8 +61,8 @@ void TraceRecordShape(const Trace& trace, const std::u16string& record) {
             trace.Line("the account record is a JSON object of ", record.size(), " units");
         } else if (shape.root == TarnJson::TypeNone) {
             trace.Line("the account record (", record.size(), " units) is no JSON object: parse error ",
-                       static_cast<int32_t>(shape.error.code), " at line ", shape.error.line, ", column ",
-                       shape.error.column);
+                       NamedCode{shape.error.code, TarnJson::ErrorText(shape.error.code)}, " at line ",
+                       shape.error.line, ", column ", shape.error.column);
         } else {
             trace.Line("the account record (", record.size(), " units) is no JSON object but ", KindOf(shape.root));
         }

@@ -129,10 +129,10 @@ TEST_P(TraceOfRecordTest, SaysWhyItsValuesAreEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     Records, TraceOfRecordTest,
     ::testing::Values(
-        RecordCase{"NotJson", "not json", "the account record (8 units) is no JSON object: parse error 1 at line 1, column 1"},
-        RecordCase{"Empty", "", "the account record (0 units) is no JSON object: parse error 1 at line 1, column 1"},
+        RecordCase{"NotJson", "not json", "the account record (8 units) is no JSON object: parse error 1 (expected an object ('{')) at line 1, column 1"},
+        RecordCase{"Empty", "", "the account record (0 units) is no JSON object: parse error 1 (expected an object ('{')) at line 1, column 1"},
         RecordCase{"BrokenOnTheSecondLine", "{\"a\":1,\n \"b\" 2}",
-                   "the account record (15 units) is no JSON object: parse error 6 at line 2, column 6"},
+                   "the account record (15 units) is no JSON object: parse error 6 (expected ':' after the member key) at line 2, column 6"},
         RecordCase{"Array", R"(["p"])", "the account record (5 units) is no JSON object but an array"},
         RecordCase{"Text", R"("p")", "the account record (3 units) is no JSON object but a string"}),
     mirel::CaseName());
