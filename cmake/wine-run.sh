@@ -5,7 +5,8 @@
 #   wine-run.sh --prefix=DIR --stop
 #
 # The prefix is made on first use (wineboot -i, graphics driver "null" so windows work
-# without an X server). --url-handler registers EXE as the machine's http/https handler.
+# without an X server). --url-handler registers EXE as the prefix's http/https handler
+# (EXE --register, as the URL sink does it).
 set -eu
 
 prefix=""
@@ -49,13 +50,8 @@ if [ ! -f "$prefix/.mirel-ready" ]; then
 fi
 
 if [ -n "$handler" ]; then
-    command=$(printf '"%s" "%%1"' "$(winepath -w "$handler" 2>/dev/null)")
-    for scheme in http https; do
-        key="HKLM\\Software\\Classes\\$scheme"
-        wine reg add "$key" /ve /d "URL:$scheme" /f >/dev/null 2>&1
-        wine reg add "$key" /v "URL Protocol" /d "" /f >/dev/null 2>&1
-        wine reg add "$key\\shell\\open\\command" /ve /d "$command" /f >/dev/null 2>&1
-    done
+    # The sink registers itself, in this prefix only; it says what it did on stdout.
+    wine "$handler" --register >/dev/null || { echo "wine-run.sh: $handler --register failed" >&2; exit 1; }
 fi
 
 [ $# -gt 0 ] || exit 0

@@ -100,6 +100,13 @@ struct Local {
     static void Close(Value value) { LocalFree(value); }
 };
 
+// An open registry key (advapi32).
+struct RegistryKey {
+    using Value = HKEY;
+    static Value Invalid() { return nullptr; }
+    static void Close(Value value) { RegCloseKey(value); }
+};
+
 // A registered window class: its atom and the module that registered it.
 struct WindowClass {
     struct Value {
@@ -124,6 +131,7 @@ using UniqueBstr = UniqueAny<owned::Bstr>;
 template <typename T>
 using UniqueLocal = UniqueAny<owned::Local<T>>;
 using UniqueWindowClass = UniqueAny<owned::WindowClass>;
+using UniqueRegistryKey = UniqueAny<owned::RegistryKey>;
 
 enum class EventReset { Manual, Automatic };
 
