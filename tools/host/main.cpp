@@ -42,8 +42,16 @@ constexpr CommandInfo Commands[] = {
 constexpr wchar_t UsageText[] =
     L"Usage: mirel3th-host [--dll PATH] COMMAND [ARGS] [COMMAND [ARGS]]...\n"
     L"\n"
-    L"Loads mirel3th.dll (the one beside this program, or PATH) the way an add-on\n"
-    L"module does and calls its exports in the order given, one line per call.\n"
+    L"Loads mirel3th.dll the way an add-on module does and calls its exports in the\n"
+    L"order given, one line per call. The library loads mirelcore.dll from its own\n"
+    L"folder: name with --dll a mirel3th.dll that has the component beside it, such\n"
+    L"as a folder with copies of the kit's bin\\mirel3th.dll, dev\\mirelcore.dll and\n"
+    L"dev\\mirelcore.json:\n"
+    L"\n"
+    L"  mirel3th-host --dll C:\\addon\\mirel3th.dll init \"12&34\" userinfo\n"
+    L"\n"
+    L"Without --dll it loads the mirel3th.dll beside this program. Either way it says\n"
+    L"on stderr when no mirelcore.dll lies beside the library.\n"
     L"\n"
     L"Commands:\n"
     L"  init TEXT             Init(TEXT); TEXT is the two ids as FIRST&SECOND\n"
@@ -132,6 +140,7 @@ public:
     explicit LoadedLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {}
 
     bool Loaded() const { return module_.IsValid(); }
+    HMODULE Module() const { return module_.Get(); }
 
     template <typename Fn>
     Fn Find(const char* name) const {
@@ -142,6 +151,31 @@ public:
 private:
     mirel::UniqueModule module_;
 };
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The library finds its component beside itself and, failing that, in the system's
+// search order; without one, the calls that need it give 0 and say nothing. The host
+// says so before the calls, and where the kit keeps the development component (its
+// dev folder beside bin). It copies nothing: which component a library uses is the
+// caller's choice.
+void WarnWithoutComponent(const LoadedLibrary& dll) {
+    const std::wstring folder = mirel::ModuleFolder(dll.Module());
+    if (folder.empty() || FileExists(folder + L"mirelcore.dll")) return;
+    PrintError(L"no mirelcore.dll beside " + mirel::ModuleFilePath(dll.Module()) +
+               L": the calls that need it look for it in the system's search order, and give 0 without it");
+    const std::wstring kitComponent = mirel::ModuleFolder(nullptr) + L"..\\dev\\mirelcore.dll";
+    if (FileExists(kitComponent)) {
+        wchar_t full[MAX_PATH];
+        const DWORD length = GetFullPathNameW(kitComponent.c_str(), MAX_PATH, full, nullptr);
+        const std::wstring shown = length > 0 && length < MAX_PATH ? std::wstring(full, length) : kitComponent;
+        PrintError(L"the kit's development component is " + shown + L": copy it and a mirelcore.json beside a "
+                   L"mirel3th.dll and name that with --dll PATH (see --help)");
+    } else {
+        PrintError(L"copy a mirelcore.dll and its mirelcore.json beside the library, or name one that has them with "
+                   L"--dll PATH (see --help)");
+    }
+}
 
 std::wstring RunCall(const LoadedLibrary& dll, const Call& call) {
     const char* exportName = call.info->exportName;
@@ -202,6 +236,7 @@ int wmain(int argc, wchar_t** argv) {
             return ExitMissing;
         }
     }
+    WarnWithoutComponent(dll);
     for (const Call& call : options.calls) PrintLine(RunCall(dll, call));
     return 0;
 }
