@@ -50,8 +50,11 @@ if [ ! -f "$prefix/.mirel-ready" ]; then
 fi
 
 if [ -n "$handler" ]; then
-    # The sink registers itself, in this prefix only; it says what it did on stdout.
-    wine "$handler" --register >/dev/null || { echo "wine-run.sh: $handler --register failed" >&2; exit 1; }
+    # The sink registers itself, in this prefix only. Its output goes to a file: the
+    # processes Wine starts beside it would hold a pipe open for as long as they run.
+    said="$prefix/.url-handler.log"
+    wine "$handler" --register </dev/null >"$said" 2>&1 \
+        || { cat "$said" >&2; echo "wine-run.sh: $handler --register failed" >&2; exit 1; }
 fi
 
 [ $# -gt 0 ] || exit 0

@@ -37,6 +37,14 @@ endfunction()
 
 execute_process(COMMAND ${run} --stop)
 file(REMOVE_RECURSE ${PREFIX})
+# The prefix made, and its server and the services of its first program started apart
+# from the pipes of the runs below, which they would otherwise hold open until they end;
+# --stop ends them.
+execute_process(COMMAND ${run} OUTPUT_FILE /dev/null ERROR_FILE /dev/null COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIX} WINEARCH=win32 WINEDEBUG=-all wineserver -p60
+    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+execute_process(COMMAND ${run} reg query "HKLM\\Software" /ve INPUT_FILE /dev/null OUTPUT_FILE /dev/null
+    ERROR_FILE /dev/null)
 
 open_command(HKLM https before)
 string(REGEX MATCH "REG_SZ +([^\n]*)" found "${before}")
