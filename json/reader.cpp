@@ -371,7 +371,20 @@ int ReadNumber(Reader& reader, int32_t& result) {
     uint32_t value = 0;
     const char16_t* const first = reader.text + reader.offset;
     const char16_t* p = first;
-    for (; IsDigit(*p); ++p) value = value * 10u + static_cast<uint32_t>(*p - u'0');
+    // Two digits a step where there are two: half the multiplications in the chain
+    // that each digit waits on. A digit is no NUL, so the unit after it is text.
+    for (;;) {
+        const uint32_t high = static_cast<uint32_t>(p[0]) - u'0';
+        if (high > 9) break;
+        const uint32_t low = static_cast<uint32_t>(p[1]) - u'0';
+        if (low > 9) {
+            value = value * 10u + high;
+            ++p;
+            break;
+        }
+        value = value * 100u + high * 10u + low;
+        p += 2;
+    }
     if (p == first) return 0;
     reader.Step(p - first);
     if (negative) value = 0u - value;
