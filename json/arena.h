@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <new>
 
-#include "json/portable.h"
-
 namespace TarnJson {
 
 // Blocks are handed out front to back from slabs of FirstSlab bytes, then twice as many,
@@ -21,7 +19,6 @@ public:
     static constexpr size_t FirstSlab = 4 * 1024;
     static constexpr size_t SlabSize = 64 * 1024;
     static constexpr size_t MaxBlock = static_cast<size_t>(-1) / 2;
-    static constexpr uintptr_t FetchAhead = 1024;
 
     Arena() = default;
     Arena(const Arena&) = delete;
@@ -35,10 +32,6 @@ public:
         if (static_cast<size_t>(end_ - top_) < size) return AllocateFromNewSlab(size);
         void* block = top_;
         top_ += size;
-        // The parser fills the slab front to back; asking for the lines a little ahead
-        // keeps it from waiting on each fresh one. Past the slab's end this fetches a
-        // line that is not needed, nothing more.
-        TARNJSON_PREFETCH(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(top_) + FetchAhead), 1);
         return block;
     }
 
