@@ -36,8 +36,9 @@ struct Head {
 /* Sorts entries by key, stably: by their heads in a radix sort of the heads' bytes,
    which needs no comparison whose outcome the processor has to guess (a comparison
    sort of random keys mispredicts about every other one), then by whole keys where
-   heads tie. */
-void SortLarge(MemberEntry** entries, size_t count) {
+   heads tie. Gives the heads in the new order: only neighbours whose heads tie can
+   have equal keys. */
+std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
     const std::u16string_view first = entries[0]->Key();
     size_t shared = first.size();
     for (size_t i = 1; i < count && shared > 0; ++i) {
@@ -73,6 +74,7 @@ void SortLarge(MemberEntry** entries, size_t count) {
                              [](const MemberEntry* a, const MemberEntry* b) { return Order(a->Key(), b->Key()) < 0; });
         run = end;
     }
+    return heads;
 }
 
 }  // namespace
@@ -158,9 +160,10 @@ void Members::Adopt(MemberEntry** entries, size_t count) {
             ++kept;
         }
     } else {
-        SortLarge(entries, count);
+        const std::vector<Head> heads = SortLarge(entries, count);
         for (size_t i = 0; i < count; ++i) {
-            if (i + 1 < count && Order(entries[i]->Key(), entries[i + 1]->Key()) == 0) {
+            if (i + 1 < count && heads[i].units == heads[i + 1].units &&
+                Order(entries[i]->Key(), entries[i + 1]->Key()) == 0) {
                 entries[i]->value.reset();
                 Discard(entries[i]);
                 continue;
