@@ -3,9 +3,8 @@
 # library's layers, bottom to top: platform/ (the Win32 plumbing and the UTF-8 encoder)
 # and json/; config/; trace/ (over platform/); text/ (over json/ and platform/);
 # membership/ (over config/, trace/ and platform/); exports/ (over all of them). tools/
-# stand beside and use the platform, the component interfaces, the shared appending of
-# trace/, the report window's names of text/ and the header; tests/ and bench/ may use
-# anything.
+# stand beside and use the platform, the component interfaces, the report window's
+# names of text/ and the header; tests/ and bench/ may use anything.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_platform    platform)
@@ -15,7 +14,7 @@ set(allowed_trace       trace platform)
 set(allowed_text        text json platform)
 set(allowed_membership  membership config trace platform)
 set(allowed_exports     exports membership config trace text json platform include)
-set(allowed_tools       tools membership trace text platform include)
+set(allowed_tools       tools membership text platform include)
 
 set(our_folders platform json config trace text membership exports tools include tests bench)
 set(violations "")

@@ -1,8 +1,8 @@
 #include "trace/trace.h"
 
+#include "platform/append_in_turn.h"
 #include "platform/environment.h"
 #include "platform/module_path.h"
-#include "trace/append_in_turn.h"
 
 namespace mirel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "win_text.h"
 
-#include "trace/append_in_turn.h"
+#include "platform/append_in_turn.h"
 
 namespace mirelcore {
 

@@ -5,9 +5,9 @@
 // mirel-urls.log in the temporary folder, and registers and unregisters itself.
 #include "registration.h"
 
+#include "platform/append_in_turn.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
-#include "trace/append_in_turn.h"
 #include "utf8.h"
 
 #include <windows.h>
