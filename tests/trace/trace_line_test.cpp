@@ -23,7 +23,8 @@ TEST(TraceLine, PartsOneAfterAnother) {
     line.Append(Hresult{static_cast<std::int32_t>(0x80004005u)}, L"");
     line.Append(", ");
     line.Append(SystemError{126}, L"");
-    EXPECT_EQ(Finished(line), "GetUserInfo: Initialize(-2147483648, 4294967295) returned 0x80004005 (E_FAIL), error 126\n");
+    EXPECT_EQ(Finished(line),
+              "GetUserInfo: Initialize(-2147483648, 4294967295) returned 0x80004005 (E_FAIL), error 126\n");
 }
 
 // Each kind of code with the text the trace writes after it. The system texts here are

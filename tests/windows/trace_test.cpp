@@ -203,6 +203,19 @@ TEST(TraceOfNavigation, NoSessionId) {
                            "NavigateUrl: ShellExecuteW opened an address of 38 units: 33 (success)", "NavigateUrl: returns 1"}));
 }
 
+// An address of a scheme that nothing handles: the shell's error by its name, and
+// NavigateUrl still gives 1.
+TEST(TraceOfNavigation, ShellErrorByName) {
+    LibraryBed bed;
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(bed.Library().NavigateUrl(L"mirel-no-such-scheme:page"), 1);
+    const Lines events = trace.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2],
+              "NavigateUrl: ShellExecuteW failed to open an address of 40 units: 31 (SE_ERR_NOASSOC)");
+    EXPECT_EQ(events.back(), "NavigateUrl: returns 1");
+}
+
 TEST(TraceOfNavigation, BothWrappersTraceTheirLoad) {
     LibraryBed bed(Component::NoFactory);
     const TraceFile trace(bed.Folder() + L"trace.log");

@@ -91,8 +91,8 @@ ComponentConfig ComponentConfig::Load() {
     if (path.Failed()) return result;
     if (!ReadWholeFile(path.Data(), bytes)) {
         const DWORD error = GetLastError();
-        SayConfigUnusable(path, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "missing" : "cannot be read",
-                          error);
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        SayConfigUnusable(path, missing ? "missing" : "cannot be read", error);
         return result;
     }
     const JsonValue config = JsonValue::Root(bytes.Data(), bytes.Size());

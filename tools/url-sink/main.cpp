@@ -47,7 +47,9 @@ void Write(DWORD stream, const std::string& text) {
     WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-void Say(DWORD stream, const std::wstring& line) { Write(stream, "mirel-url-sink: " + mirel::tools::ToUtf8(line) + "\n"); }
+void Say(DWORD stream, const std::wstring& line) {
+    Write(stream, "mirel-url-sink: " + mirel::tools::ToUtf8(line) + "\n");
+}
 
 // Where the addresses go, and whether the caller named it.
 struct LogPlace {

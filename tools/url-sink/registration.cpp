@@ -54,9 +54,9 @@ public:
         }
         std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
         size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-        if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS) {
-            return std::nullopt;
-        }
+        const LSTATUS read =
+            RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+        if (read != ERROR_SUCCESS) return std::nullopt;
         text.resize(size / sizeof(wchar_t));
         while (!text.empty() && text.back() == L'\0') text.pop_back();
         return text;
@@ -78,7 +78,9 @@ std::wstring SchemePath(const wchar_t* scheme) { return std::wstring(L"Software\
 
 std::wstring CommandPath(const wchar_t* scheme) { return SchemePath(scheme) + L"\\shell\\open\\command"; }
 
-std::wstring Label(const Root& root, const wchar_t* scheme) { return std::wstring(root.name) + L"\\" + SchemePath(scheme); }
+std::wstring Label(const Root& root, const wchar_t* scheme) {
+    return std::wstring(root.name) + L"\\" + SchemePath(scheme);
+}
 
 std::wstring Failure(const wchar_t* what, LSTATUS status) {
     std::wstring text = std::wstring(L": ") + what + L" (error " + std::to_wstring(status);
