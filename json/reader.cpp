@@ -166,23 +166,25 @@ private:
     Members& members_;
 };
 
-// The units below 128 that stop a scan of plain string units: quote, backslash, NUL
-// (every unit from 127 up looks at the entry for 127, which is 0).
+// What stops a scan of plain string units, by a unit's low byte: quote, backslash and
+// NUL, and the units above 255 that share their low byte, which the scan then lets pass.
 struct StringStops {
-    constexpr StringStops() : below128() {
-        below128[u'"'] = below128[u'\\'] = below128[0] = 1;
+    constexpr StringStops() : byLowByte() {
+        byLowByte[u'"'] = byLowByte[u'\\'] = byLowByte[0] = 1;
     }
-    unsigned char below128[128];
+    unsigned char byLowByte[256];
 };
 constexpr StringStops Stops;
 
 /* The first quote, backslash or final NUL from p on; a NUL before `inside` is plain.
-   One branch per unit, taken only at a stop: a test of the unit's range first would
-   be mispredicted at every space, digit or capital between small letters. */
+   One table look per unit, whose branch is taken at a stop only (and at one unit in
+   256 above U+00FF): a test of the unit's range first would be mispredicted at every
+   space, digit or capital between small letters. */
 const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* inside) {
     for (;; ++p) {
         const char16_t unit = *p;
-        if (Stops.below128[std::min<unsigned>(unit, 0x7F)] != 0 && (unit != u'\0' || p >= inside)) return p;
+        if (Stops.byLowByte[unit & 0xFF] == 0) continue;
+        if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= inside)) return p;
     }
 }
 
