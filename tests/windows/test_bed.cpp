@@ -1,5 +1,7 @@
 #include "test_bed.h"
 
+#include "platform/whole_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,14 +98,11 @@ void WriteUtf8File(const std::wstring& path, const std::string& text) {
 }
 
 std::string ReadBytes(const std::wstring& path) {
-    const UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return {};
     std::string bytes;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+    ReadWholeFile(path.c_str(), [&bytes](const char* piece, DWORD count) {
+        bytes.append(piece, count);
+        return true;
+    });
     return bytes;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/environment.h"
 #include "platform/module_path.h"
-#include "platform/unique_any.h"
 #include "platform/utf8.h"
+#include "platform/whole_file.h"
 
 namespace mirelcore {
 
@@ -34,17 +34,10 @@ WideText ThisModuleFolder() {
 }
 
 bool ReadWholeFile(const wchar_t* path, Bytes& bytes) {
-    const mirel::UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return false;
-    constexpr DWORD Chunk = 4096;
-    for (;;) {
-        char* room = bytes.Extend(Chunk);
-        DWORD read = 0;
-        if (room == nullptr || !ReadFile(file.Get(), room, Chunk, &read, nullptr)) return false;
-        bytes.Truncate(bytes.Size() - (Chunk - read));
-        if (read == 0) return true;
-    }
+    return mirel::ReadWholeFile(path, [&bytes](const char* piece, DWORD count) {
+        bytes.Append(piece, count);
+        return !bytes.Failed();
+    });
 }
 
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count) {
