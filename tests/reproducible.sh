@@ -40,7 +40,7 @@ wait "$one"
 wait "$two"
 
 same=1
-for file in build/windows-x86/bin/mirel3th.dll build/windows-x86/bin/mirel3th.dll.debug "$archive"; do
+for file in build/windows-x86/bin/mirel3th.dll build/windows-x86/bin/mirel3th.pdb "$archive"; do
     if cmp -s "$first/$file" "$second/$file"; then
         echo "same:   $(sha256sum "$first/$file" | cut -c1-16)…  $(stat -c %s "$first/$file") bytes  $file"
     else

@@ -7,7 +7,7 @@ set(expected
     README.md
     bin/mirel3th-host.exe
     bin/mirel3th.dll
-    bin/mirel3th.dll.debug
+    bin/mirel3th.pdb
     dev/mirel-report-monitor.exe
     dev/mirel-url-sink.exe
     dev/mirelcore.dll
