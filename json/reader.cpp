@@ -188,12 +188,11 @@ const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* inside) {
     }
 }
 
-// The units before the NUL, four at a time from index `from`, before which all is text:
-// a loop that tests one unit per turn spends most of its time turning. No unit past
-// the NUL is read. Throws std::length_error past 2^31 - 1 units.
+// The units before the NUL, from index `from`, before which all is text (after a
+// parse that read a root, usually none are left). Throws std::length_error past
+// 2^31 - 1 units.
 size_t LengthFrom(const char16_t* text, int32_t from) {
     const char16_t* p = text + from;
-    while (p[0] && p[1] && p[2] && p[3]) p += 4;
     while (*p) ++p;
     const auto length = static_cast<size_t>(p - text);
     if (length > static_cast<size_t>(Reader::MaxOffset)) Reader::TooLong();
