@@ -50,9 +50,9 @@
  * relative one is read against the current directory, which these calls change). Each
  * call reads it when it starts and appends one UTF-8 line per event to that file
  * (created when missing): the time (UTC), process and thread ids, the function's name
- * and what was tried and what came of it, system error codes in decimal and HRESULTs
- * in hexadecimal, e.g.
- *     ... GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126
+ * and what was tried and what came of it: system error codes in decimal with the
+ * system's text, HRESULTs in hexadecimal with their name, e.g.
+ *     ... GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126 (...)
  *     ... GetUserInfo: returns 0
  * Unset or empty, no file is touched; a trace that cannot be written changes no
  * result; the lines of concurrent calls and processes never mix. The trace holds
