@@ -31,6 +31,7 @@ int Order(std::u16string_view a, std::u16string_view b) {
 struct Head {
     uint64_t units;
     MemberEntry* entry;
+    size_t read;  // its place in the order read
 };
 
 /* Sorts entries by key, stably: by their heads in a radix sort of the heads' bytes,
@@ -54,7 +55,7 @@ std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
         const std::u16string_view key = entries[i]->Key();
         uint64_t units = 0;
         for (size_t u = shared; u < shared + 4; ++u) units = units << 16 | (u < key.size() ? key[u] : 0u);
-        heads[i] = Head{units, entries[i]};
+        heads[i] = Head{units, entries[i], i};
     }
     for (unsigned shift = 0; shift < 64; shift += 8) {
         size_t starts[256] = {};
@@ -65,15 +66,21 @@ std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
         for (const Head& head : heads) sorted[starts[head.units >> shift & 0xFF]++] = head;
         heads.swap(sorted);
     }
-    for (size_t i = 0; i < count; ++i) entries[i] = heads[i].entry;
+    // Runs that tie are sorted by whole key and then by the order read, which keeps the
+    // sort stable without the memory that a stable sort would ask for (and do without,
+    // more slowly, when it cannot be had).
+    const auto before = [](const Head& a, const Head& b) {
+        const int order = Order(a.entry->Key(), b.entry->Key());
+        return order != 0 ? order < 0 : a.read < b.read;
+    };
     for (size_t run = 0; run < count;) {
         size_t end = run + 1;
         while (end < count && heads[end].units == heads[run].units) ++end;
-        if (end - run > 1)
-            std::stable_sort(entries + run, entries + end,
-                             [](const MemberEntry* a, const MemberEntry* b) { return Order(a->Key(), b->Key()) < 0; });
+        if (end - run > 1) std::sort(heads.begin() + static_cast<std::ptrdiff_t>(run),
+                                     heads.begin() + static_cast<std::ptrdiff_t>(end), before);
         run = end;
     }
+    for (size_t i = 0; i < count; ++i) entries[i] = heads[i].entry;
     return heads;
 }
 

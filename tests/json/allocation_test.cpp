@@ -49,7 +49,8 @@ namespace TarnJson {
 namespace {
 
 // Records with long keys and texts (blocks of their own), a repeated key, arrays past
-// the first five slots and enough of them to fill several arena slabs.
+// the first five slots and enough of them to fill several arena slabs; and an object
+// large enough to be sorted otherwise than by insertion, with a repeated key too.
 Text ManyRecords() {
     std::string text = "{\"records\":[";
     for (int i = 0; i < 400; ++i) {
@@ -60,7 +61,9 @@ Text ManyRecords() {
                       i ? "," : "", i, i, i);
         text += record;
     }
-    text += "],\"z\":{}}";
+    text += "],\"wide\":{";
+    for (int i = 0; i < 40; ++i) text += (i ? ",\"k" : "\"k") + std::to_string((i * 17) % 40) + "\":" + std::to_string(i);
+    text += ",\"k5\":5},\"z\":{}}";
     return Text(text.begin(), text.end());
 }
 
