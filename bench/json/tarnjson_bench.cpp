@@ -103,7 +103,7 @@ namespace {
 
 // RapidJSON's pool takes its chunks from this instead of malloc, so they are counted too.
 struct CountingCrtAllocator {
-    static const bool kNeedFree = true;
+    [[maybe_unused]] static const bool kNeedFree = true;  // read by RapidJSON where it frees
     void* Malloc(size_t size) { return size ? Counted(size) : nullptr; }
     void* Realloc(void* block, size_t, size_t size) { return Recounted(block, size); }
     static void Free(void* block) { Uncounted(block); }
