@@ -7,7 +7,7 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(mirel_target i686-w64-mingw32)
-set(mirel_gcc_dir /usr/lib/gcc/${mirel_target}/12-win32)
+set(MIREL_GCC_RUNTIME_DIR /usr/lib/gcc/${mirel_target}/12-win32)
 set(CMAKE_C_COMPILER   clang-14)
 set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_C_COMPILER_TARGET   ${mirel_target})
@@ -22,7 +22,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(mirel_libstdcxx ${mirel_gcc_dir}/include/c++)
+set(mirel_libstdcxx ${MIREL_GCC_RUNTIME_DIR}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${mirel_target} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/clang/no_extern_templates.h")
 # CodeView in every configuration, and no build path in it, so that two build trees of
 # one commit give the same PDB: clang and lld record their command lines there too,
@@ -43,7 +43,7 @@ string(APPEND CMAKE_CXX_FLAGS_INIT " ${mirel_debug_flags}")
 # beside ours. Each binary gets its PDB beside it (the empty --pdb=); -Brepro makes the
 # PDB's signature a hash of the contents, and the debug record names the PDB without a
 # folder.
-set(mirel_link_flags "-fuse-ld=lld --ld-path=/usr/bin/ld.lld-16 -B${mirel_gcc_dir} -L${mirel_gcc_dir} -static -Wl,--pdb= -Wl,--Xlink=-Brepro -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:. -Wno-unused-command-line-argument")
+set(mirel_link_flags "-fuse-ld=lld --ld-path=/usr/bin/ld.lld-16 -B${MIREL_GCC_RUNTIME_DIR} -L${MIREL_GCC_RUNTIME_DIR} -static -Wl,--pdb= -Wl,--Xlink=-Brepro -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:. -Wno-unused-command-line-argument")
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "${mirel_link_flags}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${mirel_link_flags}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${mirel_link_flags}")
