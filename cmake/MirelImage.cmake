@@ -8,15 +8,7 @@ include_guard(GLOBAL)
 # with DWARF tables here), so the image says so, and the loader refuses one that appears anyway.
 add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--no-seh)
 
-# Reproducible: a zero PE time stamp instead of the wall clock, and neither the source
-# nor the build folder in the code (__FILE__) or the debug information. With GCC they
-# read as /mirel3th and /mirel3th/build (a debugger's source path maps /mirel3th to a
-# checkout); the build folder may lie inside the source folder, so it is mapped last:
-# GCC applies the last option that matches. The clang toolchain writes both relative to
-# the build tree instead, in its command lines too, which its PDB records.
+# Reproducible: no wall-clock PE time stamp, and neither the source nor the build folder
+# in the code (__FILE__) or the debug information: the toolchain file writes paths
+# relative to the build tree, in the command lines its PDB records too.
 add_link_options(LINKER:--no-insert-timestamp)
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_compile_options(
-        -ffile-prefix-map=${PROJECT_SOURCE_DIR}=/mirel3th
-        -ffile-prefix-map=${PROJECT_BINARY_DIR}=/mirel3th/build)
-endif()

@@ -4,37 +4,22 @@
 #   mirel_ship_symbols(<target> <install destination>)
 # strips <target>'s file after the link and installs its symbols file with it.
 #
-# clang and lld (cmake/toolchain-clang-mingw-i686.cmake): a PDB, <name>.pdb, which the
-# linker writes beside the image and names in its debug directory (CodeView record,
-# without a folder), for Visual Studio and WinDbg. GCC writes no CodeView: there the
-# DWARF goes into <file>.debug, named in the image by .gnu_debuglink, for gdb.
+# clang and lld (cmake/toolchain-clang-mingw-i686.cmake) write a PDB, <name>.pdb, beside
+# the image and name it in its debug directory (CodeView record, without a folder), for
+# Visual Studio and WinDbg.
 include_guard(GLOBAL)
 
 # Debug information for everything the product tree builds; it changes no code.
 add_compile_options(-g)
 
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    function(mirel_ship_symbols target destination)
-        # What is left to strip is the DWARF of GCC's static runtime, which the PDB does
-        # not hold; the debug directory that names the PDB stays.
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE_NAME:${target}>
-            WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
-            COMMENT "Stripping ${target}; its PDB lies beside it"
-            VERBATIM)
-        install(FILES $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb
-            DESTINATION ${destination})
-    endfunction()
-else()
-    function(mirel_ship_symbols target destination)
-        set(image $<TARGET_FILE_NAME:${target}>)
-        add_custom_command(TARGET ${target} POST_BUILD
-            # -p keeps the PE time stamp the linker wrote instead of stamping the wall clock.
-            COMMAND ${CMAKE_OBJCOPY} -p --only-keep-debug ${image} ${image}.debug
-            COMMAND ${CMAKE_OBJCOPY} -p --strip-all --add-gnu-debuglink=${image}.debug ${image}
-            WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
-            COMMENT "Symbols of ${target} into a file of their own"
-            VERBATIM)
-        install(FILES $<TARGET_FILE:${target}>.debug DESTINATION ${destination})
-    endfunction()
-endif()
+function(mirel_ship_symbols target destination)
+    # What is left to strip is the DWARF of GCC's static runtime, which the PDB does
+    # not hold; the debug directory that names the PDB stays.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE_NAME:${target}>
+        WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+        COMMENT "Stripping ${target}; its PDB lies beside it"
+        VERBATIM)
+    install(FILES $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb
+        DESTINATION ${destination})
+endfunction()
