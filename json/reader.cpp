@@ -65,16 +65,6 @@ Opening OpenContainer(Reader& reader, const NestingLevel& level, char16_t opener
     return Opening::Empty;
 }
 
-/* Makes the element or member value that starts at the next unit and reads it. On
-   failure nullptr, with an error recorded: the value's own, or ErrorExpectedValue where
-   none starts or its Parse failed without saying why (a word that does not match). */
-std::unique_ptr<Value> ReadItem(Reader& reader, Value* container) {
-    std::unique_ptr<Value> item = CreateForNext(reader, container);
-    if (item && !item->Parse(reader)) item.reset();
-    if (!item && !reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
-    return item;
-}
-
 enum class AfterItem { Comma, Closed, Failed };
 
 /* Steps over the comma or the closer after an element or member; anything else is
@@ -202,12 +192,43 @@ size_t LengthFrom(const char16_t* text, int32_t from) {
 /* A new value of class T, in the arena when there is one; an object takes its member
    entries from there too, and a string its text when it reads it. */
 template <class T>
-std::unique_ptr<Value> Make(Value* container, Arena* arena) {
+std::unique_ptr<T> Make(Value* container, Arena* arena) {
     if (!arena) return std::make_unique<T>(container);
     if constexpr (std::is_constructible_v<T, Value*, Arena*>)
-        return std::unique_ptr<Value>(new (*arena) InArena<T>(container, arena));
+        return std::unique_ptr<T>(new (*arena) InArena<T>(container, arena));
     else
-        return std::unique_ptr<Value>(new (*arena) InArena<T>(container));
+        return std::unique_ptr<T>(new (*arena) InArena<T>(container));
+}
+
+/* A new value of class T read from the offset. Its class is known here, so its Parse
+   is called directly, and the small ones inline, instead of through the virtual slot.
+   On failure nullptr, with an error recorded: the value's own, or ErrorExpectedValue
+   where its Parse failed without saying why (a word that does not match). */
+template <class T>
+std::unique_ptr<Value> ReadAs(Reader& reader, Value* container) {
+    std::unique_ptr<T> item = Make<T>(container, reader.arena);
+    if (item->T::Parse(reader)) return item;
+    item.reset();
+    if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
+    return nullptr;
+}
+
+/* Makes the element or member value that starts at the next unit (after blanks) and
+   reads it; nullptr with ErrorExpectedValue where no value starts. */
+std::unique_ptr<Value> ReadItem(Reader& reader, Value* container) {
+    reader.SkipBlanks();
+    switch (reader.Current()) {
+    case u'"': return ReadAs<ValueString>(reader, container);
+    case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
+    case u'5': case u'6': case u'7': case u'8': case u'9': return ReadAs<ValueLong>(reader, container);
+    case u'[': return ReadAs<ValueArray>(reader, container);
+    case u't': case u'f': return ReadAs<ValueBool>(reader, container);
+    case u'n': return ReadAs<ValueNull>(reader, container);
+    case u'{': return ReadAs<ValueObject>(reader, container);
+    default:
+        if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
+        return nullptr;
+    }
 }
 
 // CreateValue for a root attempt.
@@ -391,20 +412,6 @@ int ReadNumber(Reader& reader, int32_t& result) {
     if (negative) value = 0u - value;
     result = static_cast<int32_t>(value);
     return 1;
-}
-
-std::unique_ptr<Value> CreateForNext(Reader& reader, Value* container) {
-    reader.SkipBlanks();
-    switch (reader.Current()) {
-    case u'"': return Make<ValueString>(container, reader.arena);
-    case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9': return Make<ValueLong>(container, reader.arena);
-    case u'[': return Make<ValueArray>(container, reader.arena);
-    case u't': case u'f': return Make<ValueBool>(container, reader.arena);
-    case u'n': return Make<ValueNull>(container, reader.arena);
-    case u'{': return Make<ValueObject>(container, reader.arena);
-    default: return nullptr;
-    }
 }
 
 // ---- Parse of each value class

@@ -88,8 +88,5 @@ int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded);
 // Reads an optional minus sign and decimal digits at the offset, modulo 2^32. 0 without
 // a recorded error when there is no digit; ErrorIncompleteNumber for a final minus sign.
 int ReadNumber(Reader& reader, int32_t& result);
-// Skips blanks and makes an empty value of the kind that the next unit starts, or
-// gives nullptr when no value starts there.
-std::unique_ptr<Value> CreateForNext(Reader& reader, Value* container);
 
 }  // namespace TarnJson
