@@ -62,10 +62,9 @@ class ComponentImageTest : public ::testing::TestWithParam<const wchar_t*> {};
 
 TEST_P(ComponentImageTest, CarriesNoRuntimeThatLeaksAtUnload) {
     const ScopedEnvironment noLog(L"MIRELCORE_LOG", nullptr);
-    const HMODULE module = LoadLibraryW(ProductFile(GetParam()).c_str());
-    ASSERT_NE(module, nullptr);
-    const auto imports = Image(module).Imports();
-    FreeLibrary(module);
+    const mirel::UniqueModule module(LoadLibraryW(ProductFile(GetParam()).c_str()));
+    ASSERT_TRUE(module.IsValid());
+    const auto imports = Image(module.Get()).Imports();
     const auto kernel = imports.find("kernel32.dll");
     ASSERT_NE(kernel, imports.end());
     for (const char* create : {"CreateSemaphoreA", "CreateSemaphoreW", "CreateSemaphoreExA", "CreateSemaphoreExW"}) {
