@@ -168,10 +168,27 @@ bool ValueArray::HasNested() const {
 
 // ---- ValueObject
 
+/* Key order; reset clears the entry before it destroys the value. The entries and
+   their keys go after this, with members. A large parsed object's values lie in the
+   order read, about random in key order, so a second walk some entries ahead fetches
+   the values before they are reached. A small object's lie close together, and the
+   second walk would only slow it down. */
 ValueObject::~ValueObject() {
-    // Key order; reset clears the entry before it destroys the value. The entries and
-    // their keys go after this, with members.
-    for (MemberEntry& entry : members) entry.value.reset();
+    constexpr int Ahead = 16;
+    if (members.size() < 256) {
+        for (MemberEntry& entry : members) entry.value.reset();
+        return;
+    }
+    const auto end = members.end();
+    auto ahead = members.begin();
+    for (int i = 0; i < Ahead && ahead != end; ++i) ++ahead;
+    for (MemberEntry& entry : members) {
+        if (ahead != end) {
+            TARNJSON_PREFETCH(ahead->value.get(), static_cast<int>(FetchFor::Writing));
+            ++ahead;
+        }
+        entry.value.reset();
+    }
 }
 
 const MemberEntry* ValueObject::Find(std::u16string_view key) const { return members.Find(KeyPart(key)); }
