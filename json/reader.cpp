@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "json/arena_values.h"
+#include "json/portable.h"
 
 namespace TarnJson {
 
@@ -319,28 +320,18 @@ char16_t Reader::ReadHex4(int32_t at) const {
 
 // ---- reading operations
 
-/* A string without an escape, the usual kind, is scanned once up to its closing quote
-   and not copied. One with an escape is copied run by run into `decoded`. The NUL
-   that ends the text stops a scan, a NUL inside it does not. A \u escape that the end
-   of the text cuts short makes an unterminated string when the digits it has are not
-   all 0, and a bad escape when they are (or when it has none). */
-int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
-    reader.SkipBlanks();
-    if (reader.Current() != u'"') {
-        reader.Fail(ErrorExpectedString);
-        return 0;
-    }
-    reader.Step(1);
+namespace {
+
+/* The rest of a string from the first unit `p` after `first` that is no plain unit: a
+   backslash, or the end of the text. One with an escape is copied run by run into
+   `decoded`. A \u escape that the end of the text cuts short makes an unterminated
+   string when the digits it has are not all 0, and a bad escape when they are (or when
+   it has none). */
+int ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, const char16_t* first,
+                   const char16_t* p) {
     const char16_t* const text = reader.text;
     const char16_t* const inside = text + reader.inside;
-    const char16_t* const first = text + reader.offset;
-    const char16_t* p = SkipPlainUnits(first, inside);
     char16_t unit = *p;
-    if (unit == u'"') {
-        units = std::u16string_view(first, static_cast<size_t>(p - first));
-        reader.Step(p + 1 - first);
-        return 1;
-    }
     if (unit == u'\\') {
         decoded.assign(first, static_cast<size_t>(p - first));
         while (unit == u'\\') {
@@ -369,6 +360,31 @@ int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
     units = decoded;
     reader.Step(p + 1 - first);
     return 1;
+}
+
+/* ReadStringUnits, inlined where keys and string values are read: a string without an
+   escape, the usual kind, is scanned once up to its closing quote and not copied, and
+   only the rest of one with an escape (or without its closing quote) is read out of
+   line. The NUL that ends the text stops a scan, a NUL inside it does not. */
+TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, std::u16string_view& units, Text& decoded) {
+    reader.SkipBlanks();
+    if (reader.Current() != u'"') {
+        reader.Fail(ErrorExpectedString);
+        return 0;
+    }
+    reader.Step(1);
+    const char16_t* const first = reader.text + reader.offset;
+    const char16_t* const p = SkipPlainUnits(first, reader.text + reader.inside);
+    if (*p != u'"') return ReadStringRest(reader, units, decoded, first, p);
+    units = std::u16string_view(first, static_cast<size_t>(p - first));
+    reader.Step(p + 1 - first);
+    return 1;
+}
+
+}  // namespace
+
+int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
+    return ReadQuoted(reader, units, decoded);
 }
 
 int ReadString(Reader& reader, Text& destination) {
@@ -438,7 +454,7 @@ int ValueBool::Parse(Reader& reader) {
 
 int ValueString::Parse(Reader& reader) {
     std::u16string_view units;
-    if (!ReadStringUnits(reader, units, reader.decoded)) return 0;
+    if (!ReadQuoted(reader, units, reader.decoded)) return 0;
     if (reader.arena) text.Keep(units, *reader.arena);
     else text.assign(units);
     return 1;
@@ -481,7 +497,7 @@ int ValueObject::Parse(Reader& reader) {
     PendingMembers read(reader.pendingMembers, members);
     for (;;) {
         std::u16string_view key;
-        if (!ReadStringUnits(reader, key, decodedKey)) return 0;
+        if (!ReadQuoted(reader, key, decodedKey)) return 0;
         reader.SkipBlanks();
         if (reader.Current() != u':') {
             reader.Fail(ErrorExpectedColon);
