@@ -69,8 +69,9 @@ Opening OpenContainer(Reader& reader, const NestingLevel& level, char16_t opener
 enum class AfterItem { Comma, Closed, Failed };
 
 /* Steps over the comma or the closer after an element or member; anything else is
-   recorded as ErrorExpectedSeparator. */
-AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
+   recorded as ErrorExpectedSeparator. Inlined into the loops of arrays and objects,
+   which then keep the offset at hand from one item to the next. */
+TARNJSON_ALWAYS_INLINE AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
     reader.SkipBlanks();
     const char16_t next = reader.Current();
     if (next != u',' && next != closer) {
