@@ -194,7 +194,7 @@ size_t LengthFrom(const char16_t* text, int32_t from) {
 /* A new value of class T, in the arena when there is one; an object takes its member
    entries from there too, and a string its text when it reads it. */
 template <class T>
-std::unique_ptr<T> Make(Value* container, Arena* arena) {
+TARNJSON_ALWAYS_INLINE std::unique_ptr<T> Make(Value* container, Arena* arena) {
     if (!arena) return std::make_unique<T>(container);
     if constexpr (std::is_constructible_v<T, Value*, Arena*>)
         return std::unique_ptr<T>(new (*arena) InArena<T>(container, arena));
@@ -395,7 +395,10 @@ int ReadString(Reader& reader, Text& destination) {
     return 1;
 }
 
-int ReadNumber(Reader& reader, int32_t& result) {
+namespace {
+
+// ReadNumber, inlined where numbers are read.
+TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, int32_t& result) {
     result = 0;
     const bool negative = reader.Current() == u'-';
     if (negative) {
@@ -431,6 +434,10 @@ int ReadNumber(Reader& reader, int32_t& result) {
     return 1;
 }
 
+}  // namespace
+
+int ReadNumber(Reader& reader, int32_t& result) { return ReadDigits(reader, result); }
+
 // ---- Parse of each value class
 
 int ValueNull::Parse(Reader& reader) {
@@ -461,7 +468,7 @@ int ValueString::Parse(Reader& reader) {
     return 1;
 }
 
-int ValueLong::Parse(Reader& reader) { return ReadNumber(reader, number); }
+int ValueLong::Parse(Reader& reader) { return ReadDigits(reader, number); }
 
 int ValueArray::Parse(Reader& reader) {
     const NestingLevel level(reader);
