@@ -202,37 +202,6 @@ TARNJSON_ALWAYS_INLINE std::unique_ptr<T> Make(Value* container, Arena* arena) {
         return std::unique_ptr<T>(new (*arena) InArena<T>(container));
 }
 
-/* A new value of class T read from the offset. Its class is known here, so its Parse
-   is called directly, and the small ones inline, instead of through the virtual slot.
-   On failure nullptr, with an error recorded: the value's own, or ErrorExpectedValue
-   where its Parse failed without saying why (a word that does not match). */
-template <class T>
-std::unique_ptr<Value> ReadAs(Reader& reader, Value* container) {
-    std::unique_ptr<T> item = Make<T>(container, reader.arena);
-    if (item->T::Parse(reader)) return item;
-    item.reset();
-    if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
-    return nullptr;
-}
-
-/* Makes the element or member value that starts at the next unit (after blanks) and
-   reads it; nullptr with ErrorExpectedValue where no value starts. */
-std::unique_ptr<Value> ReadItem(Reader& reader, Value* container) {
-    reader.SkipBlanks();
-    switch (reader.Current()) {
-    case u'"': return ReadAs<ValueString>(reader, container);
-    case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9': return ReadAs<ValueLong>(reader, container);
-    case u'[': return ReadAs<ValueArray>(reader, container);
-    case u't': case u'f': return ReadAs<ValueBool>(reader, container);
-    case u'n': return ReadAs<ValueNull>(reader, container);
-    case u'{': return ReadAs<ValueObject>(reader, container);
-    default:
-        if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
-        return nullptr;
-    }
-}
-
 // CreateValue for a root attempt.
 std::unique_ptr<Value> MakeRoot(ValueType type, Arena* arena) {
     switch (type) {
@@ -440,33 +409,83 @@ int ReadNumber(Reader& reader, int32_t& result) { return ReadDigits(reader, resu
 
 // ---- Parse of each value class
 
-int ValueNull::Parse(Reader& reader) {
+namespace {
+
+// The bodies of the scalar classes' Parse, inlined where an item is read (ReadAs).
+TARNJSON_ALWAYS_INLINE int ReadNull(Reader& reader) {
     if (!Matches(reader, u"null")) return 0;
     reader.Step(4);
     return 1;
 }
 
-int ValueBool::Parse(Reader& reader) {
+TARNJSON_ALWAYS_INLINE int ReadTruth(Reader& reader, ValueBool& value) {
     if (Matches(reader, u"true")) {
         reader.Step(4);
-        flag = 1;
+        value.SetFlag(true);
         return 1;
     }
     if (Matches(reader, u"false")) {
         reader.Step(5);
-        flag = 0;
+        value.SetFlag(false);
         return 1;
     }
     return 0;
 }
 
-int ValueString::Parse(Reader& reader) {
+TARNJSON_ALWAYS_INLINE int ReadText(Reader& reader, ValueString& value) {
     std::u16string_view units;
     if (!ReadQuoted(reader, units, reader.decoded)) return 0;
-    if (reader.arena) text.Keep(units, *reader.arena);
-    else text.assign(units);
+    if (reader.arena) value.text.Keep(units, *reader.arena);
+    else value.text.assign(units);
     return 1;
 }
+
+// T::Parse without the virtual slot; the scalar kinds' inline.
+template <class T>
+int ParseAs(T& value, Reader& reader) { return value.T::Parse(reader); }
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueNull&, Reader& reader) { return ReadNull(reader); }
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueBool& value, Reader& reader) { return ReadTruth(reader, value); }
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueString& value, Reader& reader) { return ReadText(reader, value); }
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueLong& value, Reader& reader) { return ReadDigits(reader, value.number); }
+
+/* A new value of class T read from the offset. Its class is known here, so its Parse
+   is called directly (ParseAs), instead of through the virtual slot.
+   On failure nullptr, with an error recorded: the value's own, or ErrorExpectedValue
+   where its Parse failed without saying why (a word that does not match). */
+template <class T>
+std::unique_ptr<Value> ReadAs(Reader& reader, Value* container) {
+    std::unique_ptr<T> item = Make<T>(container, reader.arena);
+    if (ParseAs(*item, reader)) return item;
+    item.reset();
+    if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
+    return nullptr;
+}
+
+/* Makes the element or member value that starts at the next unit (after blanks) and
+   reads it; nullptr with ErrorExpectedValue where no value starts. */
+std::unique_ptr<Value> ReadItem(Reader& reader, Value* container) {
+    reader.SkipBlanks();
+    switch (reader.Current()) {
+    case u'"': return ReadAs<ValueString>(reader, container);
+    case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
+    case u'5': case u'6': case u'7': case u'8': case u'9': return ReadAs<ValueLong>(reader, container);
+    case u'[': return ReadAs<ValueArray>(reader, container);
+    case u't': case u'f': return ReadAs<ValueBool>(reader, container);
+    case u'n': return ReadAs<ValueNull>(reader, container);
+    case u'{': return ReadAs<ValueObject>(reader, container);
+    default:
+        if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+int ValueNull::Parse(Reader& reader) { return ReadNull(reader); }
+
+int ValueBool::Parse(Reader& reader) { return ReadTruth(reader, *this); }
+
+int ValueString::Parse(Reader& reader) { return ReadText(reader, *this); }
 
 int ValueLong::Parse(Reader& reader) { return ReadDigits(reader, number); }
 
