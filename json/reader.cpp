@@ -332,8 +332,10 @@ int ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, co
     return 1;
 }
 
-/* ReadStringUnits, inlined where keys and string values are read: a string without an
-   escape, the usual kind, is scanned once up to its closing quote and not copied, and
+/* Reads a quoted string (after blanks) without a copy: units views the string inside the
+   text when it holds no escape, else inside `decoded`, which then holds the string.
+   Inlined where keys and string values are read: a string without an escape, the usual
+   kind, is scanned once up to its closing quote and not copied, and
    only the rest of one with an escape (or without its closing quote) is read out of
    line. The NUL that ends the text stops a scan, a NUL inside it does not. */
 TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, std::u16string_view& units, Text& decoded) {
@@ -353,13 +355,9 @@ TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, std::u16string_view& units
 
 }  // namespace
 
-int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded) {
-    return ReadQuoted(reader, units, decoded);
-}
-
 int ReadString(Reader& reader, Text& destination) {
     std::u16string_view units;
-    if (!ReadStringUnits(reader, units, destination)) return 0;
+    if (!ReadQuoted(reader, units, destination)) return 0;
     if (units.data() != destination.data()) destination.assign(units);
     return 1;
 }

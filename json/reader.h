@@ -1,11 +1,10 @@
 // TarnJson reader: the state of one parse attempt and the operations that read
-// strings, numbers and the start of the next value. Document::Parse (value.h) drives it.
+// strings and numbers. Document::Parse (value.h) drives it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -82,9 +81,6 @@ struct Reader {
 
 // Reads a quoted string (after blanks) into destination: 1, or 0 with the error recorded.
 int ReadString(Reader& reader, Text& destination);
-// The same without a copy: units views the string inside the text when it holds no
-// escape, else inside `decoded`, which then holds the string.
-int ReadStringUnits(Reader& reader, std::u16string_view& units, Text& decoded);
 // Reads an optional minus sign and decimal digits at the offset, modulo 2^32. 0 without
 // a recorded error when there is no digit; ErrorIncompleteNumber for a final minus sign.
 int ReadNumber(Reader& reader, int32_t& result);

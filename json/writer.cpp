@@ -1,8 +1,5 @@
 #include "json/writer.h"
 
-#include <algorithm>
-#include <charconv>
-
 #include "json/fetch_ahead.h"
 
 namespace TarnJson {

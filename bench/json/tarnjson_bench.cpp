@@ -1,20 +1,22 @@
 // TarnJson Parse and ToText beside RapidJSON's UTF-16 DOM and nlohmann::json, on
 // documents generated here, natively and as a 32-bit Windows program under Wine.
 // nlohmann::json reads and writes UTF-8 only, so it gets the UTF-8 form of the same
-// (ASCII) text; the other two read UTF-16 units.
+// text; the other two read UTF-16 units.
 //
 //   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]]
 //
 // Each round times every operation on every document once per library, the libraries
 // taking turns, each turn (after one untimed run) long enough to be read off the clock;
 // times are the medians of N rounds (default 5), ratios the medians of the ratios within
-// each round, after a first pass that finds the length of each turn. The 1 MB and 8 MB
-// documents are objects of groups of account records, the others arrays of integers.
+// each round, after a first pass that finds the length of each turn. The documents: one
+// account record; 1 MB and 8 MB objects of groups of account records; messages with much
+// non-ASCII text; arrays nested ten deep around small objects; wide objects; big
+// integers; arrays of 125,000 and 1,000,000 integers.
 // --smoke runs the small documents once each, to show that the program works; its
 // figures are no measurement. --only (for a profiler) runs just one case and prints its
 // times alone, for example --only=Parse/records_1MB, and with a library's name after it
 // only that library's turns (--only=Parse/records_1MB/TarnJson).
-// Peak heap is counted by this program's operator new and by a counting base allocator
+// The heap at the peak and held after the parse is counted by this program's operator new and by a counting base allocator
 // for RapidJSON's pool.
 #include <algorithm>
 #include <chrono>
@@ -34,6 +36,7 @@
 #include <rapidjson/writer.h>
 
 #include "json/value.h"
+#include "platform/utf8.h"
 
 // ---- heap in use, counted for every block this program requests
 
@@ -272,26 +275,10 @@ long CountValues(const TarnJson::Value& value) {
 // UTF-8 for nlohmann::json, which reads nothing else.
 std::string Utf8(const std::u16string& text) {
     std::string utf8;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size())
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | code >> 6);
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | code >> 12);
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | code >> 18);
-            utf8 += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
+    mirel::ForEachUtf8(text.data(), text.size(), [&utf8](const mirel::Utf8Char& c) {
+        utf8.append(c.bytes, c.count);
+        return true;
+    });
     return utf8;
 }
 
