@@ -8,6 +8,7 @@
 
 #include "config/module_config.h"
 #include "membership/mirel_interfaces.h"
+#include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
 #include "trace/trace.h"
@@ -56,8 +57,7 @@ public:
         }
         if (!module.IsValid()) return Fail();
 
-        const auto factory = reinterpret_cast<MirelGetClassObjectFn>(
-            reinterpret_cast<void*>(GetProcAddress(module.Get(), MirelGetClassObjectName)));
+        const auto factory = ProcAddress<MirelGetClassObjectFn>(module.Get(), MirelGetClassObjectName);
         if (factory == nullptr) {
             trace.Line(T::InterfaceName, ": the component has no ", MirelGetClassObjectName, ": ",
                        SystemError{GetLastError()});

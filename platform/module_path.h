@@ -41,6 +41,13 @@ DWORD ReadModulePath(HMODULE module, Room&& room) {
     }
 }
 
+// The export `name` of `module` as a function of type Fn; null when it has none. Through
+// void*: a FARPROC is a function pointer of another type.
+template <typename Fn>
+Fn ProcAddress(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // The units of `path` up to and including its last backslash; 0 when it has none.
 inline std::size_t FolderLength(const wchar_t* path, std::size_t length) {
     while (length > 0 && path[length - 1] != L'\\') --length;

@@ -16,6 +16,7 @@
 
 #include "include/mirel3th.h"
 #include "membership/mirel_interfaces.h"
+#include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
 #include "report_window.h"
@@ -55,8 +56,7 @@ constexpr Counts SmokeCounts{3, 5, 20, 30, 3};
 
 template <typename Fn>
 Fn Resolve(HMODULE module, const char* name) {
-    // Through void*: a FARPROC is a function pointer of another type.
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    auto fn = mirel::ProcAddress<Fn>(module, name);
     if (!fn) Fail(std::string("export missing: ") + name);
     return fn;
 }
@@ -98,8 +98,7 @@ struct Mirel3th {
 bool LoaderFloor(const std::wstring& corePath) {
     const mirel::UniqueModule module(LoadLibraryW(corePath.c_str()));
     if (!module.IsValid()) return false;
-    auto factory = reinterpret_cast<mirel::MirelGetClassObjectFn>(
-        reinterpret_cast<void*>(GetProcAddress(module.Get(), mirel::MirelGetClassObjectName)));
+    auto factory = mirel::ProcAddress<mirel::MirelGetClassObjectFn>(module.Get(), mirel::MirelGetClassObjectName);
     void* object = nullptr;
     const HRESULT created = factory ? factory(&mirel::IID_IMirelUserInfo, &object) : E_FAIL;
     auto* info = static_cast<mirel::IMirelUserInfo*>(object);

@@ -4,6 +4,7 @@
 #include "test_bed.h"
 
 #include "membership/mirel_interfaces.h"
+#include "platform/module_path.h"
 #include "tests/case_name.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ protected:
         module_.Reset(LoadLibraryW(folder_.File(L"mirelcore.dll").c_str()));
         EXPECT_TRUE(module_.IsValid());
         if (!module_.IsValid()) return nullptr;
-        return reinterpret_cast<mirel::MirelGetClassObjectFn>(
-            reinterpret_cast<void*>(GetProcAddress(module_.Get(), mirel::MirelGetClassObjectName)));
+        return mirel::ProcAddress<mirel::MirelGetClassObjectFn>(module_.Get(), mirel::MirelGetClassObjectName);
     }
 
     template <typename Interface>

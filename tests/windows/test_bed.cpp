@@ -1,5 +1,6 @@
 #include "test_bed.h"
 
+#include "platform/module_path.h"
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
@@ -165,10 +166,9 @@ bool ComponentLoaded() { return GetModuleHandleW(L"mirelcore.dll") != nullptr; }
 
 namespace {
 
-// Through void*: a FARPROC is a function pointer of another type.
 template <typename Function>
 void Find(HMODULE module, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    function = mirel::ProcAddress<Function>(module, name);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // GetProcAddress by the undecorated names) and calls its exports in the order given on
 // the command line, printing one UTF-8 line per call.
 #include "include/mirel3th.h"
+#include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
 #include "utf8.h"
@@ -144,8 +145,7 @@ public:
 
     template <typename Fn>
     Fn Find(const char* name) const {
-        // Through void*: a FARPROC is a function pointer of another type.
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
+        return mirel::ProcAddress<Fn>(module_.Get(), name);
     }
 
 private:
