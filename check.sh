@@ -3,7 +3,7 @@
 # (with the TarnJson benchmark), sanitizer, fuzz and Windows trees, and runs the native suite, the sanitized
 # suite, the fuzz targets (about 20 s each), the Wine suite with the release archive's
 # examples, the two-build reproducibility check and smoke runs of the benchmarks
-# (TarnJson natively and under Wine, the DLL under Wine).
+# (TarnJson natively and under Wine, the DLL under Wine), and the demo.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -42,3 +42,6 @@ tests/reproducible.sh
 stage "Windows benchmark smoke runs"
 bench/windows/run.sh --smoke
 cmake/wine-run.sh --prefix="$prefix" build/windows-x86/bin/tarnjson_bench.exe --smoke
+
+stage "the demo, as the README shows it"
+./demo.sh

@@ -1,5 +1,4 @@
-# The shipped DLL's symbols, in a file of their own beside the stripped DLL. This file is
-# the whole of the symbols route.
+# The shipped DLL's symbols, in a file of their own beside the stripped DLL.
 #
 #   mirel_ship_symbols(<target> <install destination>)
 # strips <target>'s file after the link and installs its symbols file with it.
@@ -8,9 +7,6 @@
 # the image and name it in its debug directory (CodeView record, without a folder), for
 # Visual Studio and WinDbg.
 include_guard(GLOBAL)
-
-# Debug information for everything the product tree builds; it changes no code.
-add_compile_options(-g)
 
 function(mirel_ship_symbols target destination)
     # What is left to strip is the DWARF of GCC's static runtime, which the PDB does

@@ -8,8 +8,9 @@
  * Linking: the kit's import libraries refer to the functions by their decorated
  * __stdcall names (Init@4, ReportInfo@8, ...) and import them by the plain names that
  * the DLL exports. Verified with these toolchains:
- *   MinGW-w64 gcc:  lib/libmirel3th.dll.a, or in CMake find_package(mirel3th CONFIG)
- *                   and target_link_libraries(... mirel3th::mirel3th);
+ *   MinGW-w64 gcc:  in CMake find_package(mirel3th CONFIG) and
+ *                   target_link_libraries(... mirel3th::mirel3th), which links
+ *                   lib/libmirel3th.dll.a;
  *   clang-cl --target=i686-pc-windows-msvc with lld-link:  lib/mirel3th.lib (COFF
  *                   short import library).
  * Both are made from lib/mirel3th.def, which lists the decorated names, by
@@ -72,7 +73,7 @@
 /* No Windows header: <windows.h>, which every COM header includes, defines min and max
  * as macros for C++ callers unless they define NOMINMAX first, and that choice is the
  * caller's. Whoever frees GetUserInfo's string includes <windows.h> and <oleauto.h>
- * (SysFreeString), or <ole2.h>, before or after this header. */
+ * (SysFreeString), before or after this header. */
 #include <stddef.h> /* wchar_t */
 
 /* The calling convention of every function: the callee removes the arguments. */
@@ -175,7 +176,8 @@ MIREL3TH_API int MIREL3TH_CALL GetUserInfo(MIREL3TH_BSTR* userInfo);
  * The functions' types, for callers that load the library at run time: LoadLibraryW,
  * then GetProcAddress by the plain names, cast to these.
  *     MIREL3TH_GETUSERINFO_FN getUserInfo =
- *         (MIREL3TH_GETUSERINFO_FN)(void*)GetProcAddress(library, "GetUserInfo");
+ *         (MIREL3TH_GETUSERINFO_FN)GetProcAddress(library, "GetUserInfo");
+ * (in C++, cast through void* to keep -Wcast-function-type quiet).
  */
 typedef void(MIREL3TH_CALL* MIREL3TH_INIT_FN)(const wchar_t* config);
 typedef void(MIREL3TH_CALL* MIREL3TH_REPORTINFO_FN)(const wchar_t* actionName, const wchar_t* details);

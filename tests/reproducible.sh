@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commit=$(git rev-parse --verify "${1:-HEAD}^{commit}")
-version=$(sed -n 's/^#define MIREL3TH_VERSION_TEXT "\(.*\)"$/\1/p' include/mirel3th.h)
+version=$(git show "$commit:include/mirel3th.h" | sed -n 's/^#define MIREL3TH_VERSION_TEXT "\(.*\)"$/\1/p')
 archive=build/windows-x86/mirel3th-$version-win32.zip
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
 
