@@ -1,10 +1,6 @@
 // The five exports and the entry handler. The text logic lives in text/, portable and
 // tested natively; what is here is the Win32 glue around it.
 //
-// No C++ exception may leave an export: the callers are C code behind a __stdcall
-// boundary. Each export catches everything (in practice std::bad_alloc) and gives its
-// failure result; the owners on the stack have released their resources by then.
-//
 // Each export's first local is its Trace, so the trace outlives everything the call
 // acquires and can say what became of it, down to the result.
 #include <windows.h>
@@ -102,33 +98,28 @@ std::u16string SessionId(MirelServer& server, const std::u16string& passport, co
 int NavigateSignedIn(const Trace& trace, const wchar_t* address, PassportKey key) {
     if (IsEmpty(address)) {
         trace.Line("the address is empty");
-        return trace.Returns(0);
+        return 0;
     }
-    try {
-        const std::u16string target = FromWide(address);
-        std::u16string passport;
+    const std::u16string target = FromWide(address);
+    std::u16string passport;
 
-        // Constructed user info first, server second; destroyed in reverse order.
-        MirelUserInfo userInfo(trace);
-        MirelServer server(trace);
+    // Constructed user info first, server second; destroyed in reverse order.
+    MirelUserInfo userInfo(trace);
+    MirelServer server(trace);
 
-        if (const auto record = AccountRecord(userInfo, trace)) {
-            passport = PassportOfRecord(record->c_str());
-            trace.Line("a passport of ", passport.size(), " units");
-        }
-        const std::u16string sessionId = SessionId(server, passport, trace);
-
-        const std::wstring opened = ToWide(SignedInAddress(target, key, passport, sessionId));
-        const auto shell = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(nullptr, L"open", opened.c_str(), nullptr, nullptr, SW_SHOW));
-        // Above 32 is success, else a shell error code.
-        trace.Line("ShellExecuteW ", shell > 32 ? "opened" : "failed to open", " an address of ", opened.size(),
-                   " units: ", ShellResult{shell});
-        return trace.Returns(1);
-    } catch (...) {
-        trace.Line("out of memory");
-        return trace.Returns(0);
+    if (const auto record = AccountRecord(userInfo, trace)) {
+        passport = PassportOfRecord(record->c_str());
+        trace.Line("a passport of ", passport.size(), " units");
     }
+    const std::u16string sessionId = SessionId(server, passport, trace);
+
+    const std::wstring opened = ToWide(SignedInAddress(target, key, passport, sessionId));
+    const auto shell =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", opened.c_str(), nullptr, nullptr, SW_SHOW));
+    // Above 32 is success, else a shell error code.
+    trace.Line("ShellExecuteW ", shell > 32 ? "opened" : "failed to open", " an address of ", opened.size(),
+               " units: ", ShellResult{shell});
+    return 1;
 }
 
 // Sends one report and traces what became of it, by lengths only: the texts are the
@@ -154,6 +145,39 @@ void SendReport(const Trace& trace, HWND window, const wchar_t* actionName, cons
     }
 }
 
+// What an export gives when its call fails by an exception, and what the trace adds to
+// "out of memory" then; `outcome` may be null.
+template <typename Result>
+struct OnFailure {
+    Result result;
+    const char* outcome;
+};
+
+template <>
+struct OnFailure<void> {
+    const char* outcome;
+};
+
+// The one boundary of the exports: no C++ exception may leave one, since the callers are
+// C code behind __stdcall. Runs the export's `body`; an exception (in practice
+// std::bad_alloc, the only one the code below throws) ends the call with `failure`, the
+// owners on the stack having released their resources by then. Either way the trace's
+// last line is the result.
+template <typename Result, typename Body>
+Result Boundary(const Trace& trace, const OnFailure<Result>& failure, Body&& body) noexcept {
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            body();
+        } else {
+            return trace.Returns(body());
+        }
+    } catch (...) {
+        trace.Line("out of memory", failure.outcome != nullptr ? ", " : "", failure.outcome);
+        if constexpr (!std::is_void_v<Result>) return trace.Returns(failure.result);
+    }
+    if constexpr (std::is_void_v<Result>) trace.Line("returns");
+}
+
 }  // namespace
 }  // namespace mirel
 
@@ -170,23 +194,19 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 void MIREL3TH_CALL Init(const wchar_t* text) {
     const Trace trace("Init");
-    try {
+    Boundary(trace, OnFailure<void>{"the ids stay as they were"}, [&] {
         const bool readable = IsReadableText(text);
         if (!readable) trace.Line("the text is no pointer (", reinterpret_cast<std::uintptr_t>(text), "), read as empty");
         const InitIds ids = ReadInitIds(readable ? FromWide(text) : std::u16string());
         ModuleConfig.secondId = ids.secondId;
         ModuleConfig.firstId = ids.firstId;
         trace.Line("firstId ", ids.firstId, ", secondId ", ids.secondId);
-    } catch (...) {
-        // Out of memory copying the text: the ids stay as they were.
-        trace.Line("out of memory, the ids stay as they were");
-    }
-    trace.Line("returns");
+    });
 }
 
 void MIREL3TH_CALL ReportInfo(const wchar_t* actionName, const wchar_t* details) {
     const Trace trace("ReportInfo");
-    try {
+    Boundary(trace, OnFailure<void>{"nothing is sent"}, [&] {
         const std::int32_t firstId = ModuleConfig.firstId;
         const std::wstring className = ToWide(ReportWindowClass(firstId));
         const std::wstring title = ToWide(ReportWindowTitle(firstId));
@@ -197,45 +217,39 @@ void MIREL3TH_CALL ReportInfo(const wchar_t* actionName, const wchar_t* details)
         } else {
             trace.Line("no report window of class \"", className, "\" and title \"", title, "\"");
         }
-    } catch (...) {
-        // Out of memory building the texts: nothing is sent.
-        trace.Line("out of memory, nothing is sent");
-    }
-    trace.Line("returns");
+    });
 }
 
 int MIREL3TH_CALL NavigateUrl(const wchar_t* address) {
     const Trace trace("NavigateUrl");
-    return NavigateSignedIn(trace, address, PassportKey::Passport);
+    return Boundary(trace, OnFailure<int>{0, nullptr},
+                    [&] { return NavigateSignedIn(trace, address, PassportKey::Passport); });
 }
 
 int MIREL3TH_CALL NavigateMirelUrl(const wchar_t* address) {
     const Trace trace("NavigateMirelUrl");
-    return NavigateSignedIn(trace, address, PassportKey::Pp);
+    return Boundary(trace, OnFailure<int>{0, nullptr}, [&] { return NavigateSignedIn(trace, address, PassportKey::Pp); });
 }
 
 int MIREL3TH_CALL GetUserInfo(MIREL3TH_BSTR* userInfo) {
     const Trace trace("GetUserInfo");
-    if (userInfo == nullptr) {
-        trace.Line("the slot is null");
-        return trace.Returns(0);
-    }
-    try {
+    return Boundary(trace, OnFailure<int>{0, nullptr}, [&] {
+        if (userInfo == nullptr) {
+            trace.Line("the slot is null");
+            return 0;
+        }
         MirelUserInfo component(trace);
         const auto record = AccountRecord(component, trace);
-        if (!record) return trace.Returns(0);
+        if (!record) return 0;
 
         const std::u16string text = UserInfoText(record->c_str());
         BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
         if (result == nullptr) {
             trace.Line("SysAllocStringLen failed for ", text.size(), " units");
-            return trace.Returns(0);
+            return 0;
         }
         for (std::size_t at = 0; at < text.size(); ++at) result[at] = static_cast<wchar_t>(text[at]);
         *userInfo = result;
-        return trace.Returns(1);
-    } catch (...) {
-        trace.Line("out of memory");
-        return trace.Returns(0);
-    }
+        return 1;
+    });
 }
