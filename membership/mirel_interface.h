@@ -15,85 +15,79 @@
 
 namespace mirel {
 
-// Loads the component file T::FileName from this library's folder (or, failing that,
-// wherever the system's search finds it), obtains the interface I with the id
-// T::InterfaceId from its factory and initialises it with the ids of ModuleConfig.
+// Loads mirelcore.dll from this library's folder (or, failing that, wherever the
+// system's search finds it), obtains the interface I (I::Id, named I::Name in the trace)
+// from its factory and initialises it with the ids of ModuleConfig.
 // The constructor loads; users test `iface` before every call. The destructor lets go
 // of everything. A failed load keeps nothing and leaves a null `iface`; the call's
 // trace says what was tried and what came of it.
-template <typename T, typename I>
+template <typename I>
 class MirelInterface {
 public:
     UniqueModule module;  // invalid when nothing is loaded
     I* iface = nullptr;   // set only while loaded and initialised
 
     explicit MirelInterface(const Trace& trace) { Load(trace); }
-    virtual ~MirelInterface() { Unload(); }
+    ~MirelInterface() { Unload(); }
 
     MirelInterface(const MirelInterface&) = delete;
     MirelInterface& operator=(const MirelInterface&) = delete;
 
-    // True when loaded and initialised now or before; false after a failure.
-    bool Load(const Trace& trace) {
-        if (module.IsValid()) return true;
+private:
+    static constexpr const wchar_t* FileName = L"mirelcore.dll";
 
+    // Leaves everything released after a failure.
+    void Load(const Trace& trace) {
         // Everything that can throw comes before the first acquisition, so a throwing
         // constructor leaves nothing behind.
         // The folder of this library's file, never of a cut path (that would name another
         // folder); empty when it cannot be had.
         const std::wstring folder = ModuleFolder(ThisModule());
-        const std::wstring besideUs = folder + T::FileName;
+        const std::wstring besideUs = folder + FileName;
 
         // The component expects the current directory to be its own folder. It is
         // changed for the whole process and never restored; hosts rely on that.
         if (!SetCurrentDirectoryW(folder.c_str())) {
-            trace.Line(T::InterfaceName, ": cannot make \"", folder, "\" the current directory: ",
+            trace.Line(I::Name, ": cannot make \"", folder, "\" the current directory: ",
                        SystemError{GetLastError()});
         }
         module.Reset(LoadFile(trace, besideUs.c_str()));
         if (!module.IsValid()) {
-            trace.Line(T::InterfaceName, ": falling back to the bare name, in the system's search order");
-            module.Reset(LoadFile(trace, T::FileName));
+            trace.Line(I::Name, ": falling back to the bare name, in the system's search order");
+            module.Reset(LoadFile(trace, FileName));
         }
-        if (!module.IsValid()) return Fail();
+        if (!module.IsValid()) return Unload();
 
         const auto factory = ProcAddress<MirelGetClassObjectFn>(module.Get(), MirelGetClassObjectName);
         if (factory == nullptr) {
-            trace.Line(T::InterfaceName, ": the component has no ", MirelGetClassObjectName, ": ",
+            trace.Line(I::Name, ": the component has no ", MirelGetClassObjectName, ": ",
                        SystemError{GetLastError()});
-            return Fail();
+            return Unload();
         }
 
         // A factory may write a pointer and still fail: that pointer is ours to release.
         void* object = nullptr;
-        const HRESULT created = factory(&T::InterfaceId, &object);
+        const HRESULT created = factory(&I::Id, &object);
         iface = static_cast<I*>(object);
-        trace.Line(T::InterfaceName, ": ", MirelGetClassObjectName, " returned ", Hresult{created},
+        trace.Line(I::Name, ": ", MirelGetClassObjectName, " returned ", Hresult{created},
                    iface == nullptr ? ", no interface" : "");
-        if (FAILED(created) || iface == nullptr) return Fail();
+        if (FAILED(created) || iface == nullptr) return Unload();
 
         const std::int32_t firstId = ModuleConfig.firstId;
         const std::int32_t secondId = ModuleConfig.secondId;
         const HRESULT initialized = iface->Initialize(firstId, secondId);
-        trace.Line(T::InterfaceName, ": Initialize(", firstId, ", ", secondId, ") returned ", Hresult{initialized});
-        if (FAILED(initialized)) return Fail();
-        return true;
+        trace.Line(I::Name, ": Initialize(", firstId, ", ", secondId, ") returned ", Hresult{initialized});
+        if (FAILED(initialized)) Unload();
     }
 
-private:
     static HMODULE LoadFile(const Trace& trace, const wchar_t* path) {
         const HMODULE loaded = LoadLibraryW(path);
         if (loaded == nullptr) {
-            trace.Line(T::InterfaceName, ": cannot load ", path, ": ", SystemError{GetLastError()});
+            trace.Line(I::Name, ": cannot load ", path, ": ", SystemError{GetLastError()});
         } else {
-            trace.Line(T::InterfaceName, ": loaded ", ModulePath{loaded});
+            trace.Line(I::Name, ": loaded ", ModulePath{loaded});
         }
         return loaded;
-    }
-
-    bool Fail() {
-        Unload();
-        return false;
     }
 
     // The one place of the release order: Uninitialize, Release, then the file.
@@ -107,21 +101,8 @@ private:
     }
 };
 
-class MirelUserInfo : public MirelInterface<MirelUserInfo, IMirelUserInfo> {
-public:
-    static constexpr const wchar_t* FileName = L"mirelcore.dll";
-    static constexpr const GUID& InterfaceId = IID_IMirelUserInfo;
-    static constexpr const char* InterfaceName = "IMirelUserInfo";
-    using MirelInterface::MirelInterface;
-};
-
-class MirelServer : public MirelInterface<MirelServer, IMirelServer> {
-public:
-    static constexpr const wchar_t* FileName = L"mirelcore.dll";
-    static constexpr const GUID& InterfaceId = IID_IMirelServer;
-    static constexpr const char* InterfaceName = "IMirelServer";
-    using MirelInterface::MirelInterface;
-};
+using MirelUserInfo = MirelInterface<IMirelUserInfo>;
+using MirelServer = MirelInterface<IMirelServer>;
 
 // Each owner holds one reference and one load of the file: a copy would release twice.
 static_assert(!std::is_copy_constructible_v<MirelUserInfo> && !std::is_move_constructible_v<MirelUserInfo>);

@@ -35,11 +35,11 @@ protected:
     }
 
     template <typename Interface>
-    Interface* Create(const GUID& iid, HRESULT expected = S_OK) {
+    Interface* Create() {
         const auto factory = Load();
         if (factory == nullptr) return nullptr;
         void* object = nullptr;
-        EXPECT_EQ(factory(&iid, &object), expected);
+        EXPECT_EQ(factory(&Interface::Id, &object), S_OK);
         return static_cast<Interface*>(object);
     }
 
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ComponentTest, LogsEveryCallOfAUserInfoRound) {
     WriteConfig({{"account", "{\"passport\":\"p\"}"}});
-    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Initialize(-7, 2147483647), S_OK);
     mirel::UniqueBstr record;
@@ -70,7 +70,7 @@ TEST_F(ComponentTest, LogsEveryCallOfAUserInfoRound) {
 
 TEST_F(ComponentTest, HandsOutTheSessionIdAndLogsItsArguments) {
     WriteConfig({{"sessionId", "S+1 \xC3\xA9"}});
-    IMirelServer* server = Create<IMirelServer>(mirel::IID_IMirelServer);
+    IMirelServer* server = Create<IMirelServer>();
     ASSERT_NE(server, nullptr);
     mirel::UniqueBstr sessionId;
     std::int32_t status = mirel::SessionStatusPreset;
@@ -94,7 +94,7 @@ class ComponentRecordTest : public ComponentTest, public ::testing::WithParamInt
 
 TEST_P(ComponentRecordTest, HandsOutTheConfiguredRecord) {
     if (!GetParam().config.is_null()) WriteConfig(GetParam().config);
-    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
     mirel::UniqueBstr record;
     info->GetAccountRecord(record.Put());
@@ -143,8 +143,7 @@ TEST_P(ComponentFactoryTest, FailsAsToldForEitherInterface) {
         void* object = reinterpret_cast<void*>(1);  // the factory must overwrite it
         EXPECT_EQ(factory(&iid, &object), GetParam().factoryResult);
         EXPECT_EQ(object != nullptr, GetParam().pointerWritten);
-        // Release is slot 2 of both interfaces.
-        if (object != nullptr) static_cast<IMirelUserInfo*>(object)->Release();
+        if (object != nullptr) static_cast<mirel::IMirelComponent*>(object)->Release();
         module_.Reset();
     }
 }
@@ -158,19 +157,19 @@ INSTANTIATE_TEST_SUITE_P(Factory, ComponentFactoryTest,
 
 TEST_F(ComponentTest, InitializeFailsOnlyForTheInterfaceToldTo) {
     WriteConfig({{"server", {{"initialize", "fail"}}}});
-    IMirelServer* server = Create<IMirelServer>(mirel::IID_IMirelServer);
+    IMirelServer* server = Create<IMirelServer>();
     ASSERT_NE(server, nullptr);
     EXPECT_LT(server->Initialize(1, 2), 0);
     server->Release();
     module_.Reset();
-    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Initialize(1, 2), S_OK);
     info->Release();
 }
 
 TEST_F(ComponentTest, ReferenceCountReachesZeroOnTheLastRelease) {
-    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->AddRef(), 2u);
     EXPECT_EQ(info->Release(), 1u);
@@ -189,7 +188,7 @@ TEST_F(ComponentTest, UnknownInterfaceIsRefused) {
 TEST_F(ComponentTest, ReadsTheConfigBesideItselfWhenNoneIsNamed) {
     ScopedEnvironment unset(L"MIRELCORE_CONFIG", nullptr);
     WriteConfig({{"account", "beside"}});
-    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
     mirel::UniqueBstr record;
     info->GetAccountRecord(record.Put());
@@ -254,7 +253,7 @@ TEST_P(ComponentConfigTest, SaysWhyItCannotUseTheConfig) {
     if (GetParam().text) WriteUtf8File(path, *GetParam().text);
     const std::string said = "config " + ToUtf8(path) + ": " + GetParam().why;
     const DebuggerOutput debugger;
-    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
     info->Release();
     EXPECT_EQ(Log(), (Lines{"load", said, "factory IMirelUserInfo", "Release IMirelUserInfo"}));
@@ -271,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Configs, ComponentConfigTest,
 TEST_F(ComponentTest, ReadsTheConfigWithoutAWord) {
     WriteConfig(Json::object());
     const DebuggerOutput debugger;
-    IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
     info->Release();
     EXPECT_EQ(Log(), (Lines{"load", "factory IMirelUserInfo", "Release IMirelUserInfo"}));
@@ -288,7 +287,7 @@ TEST_F(ComponentTest, InitializeReturnsTheHresultNamed) {
                                        {"0x", S_OK}}) {
         SCOPED_TRACE(text);
         WriteConfig({{"userInfo", {{"initialize", text}}}});
-        IMirelUserInfo* info = Create<IMirelUserInfo>(mirel::IID_IMirelUserInfo);
+        IMirelUserInfo* info = Create<IMirelUserInfo>();
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->Initialize(1, 2), result);
         info->Release();

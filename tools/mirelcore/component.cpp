@@ -28,8 +28,7 @@ BSTR AllocateText(const WideText& text) {
 template <typename Derived, typename Interface>
 class ComponentBase : public Interface {
 public:
-    ComponentBase(const char* name, const GUID& iid, ComponentConfig config)
-        : name_(name), iid_(iid), config_(std::move(config)) {}
+    explicit ComponentBase(ComponentConfig config) : config_(std::move(config)) {}
     ComponentBase(const ComponentBase&) = delete;
     ComponentBase& operator=(const ComponentBase&) = delete;
 
@@ -37,7 +36,7 @@ public:
         Log("QueryInterface").Write();
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
-        if (!IsEqualGUID(iid, iid_) && !IsEqualGUID(iid, IID_IUnknown)) return E_NOINTERFACE;
+        if (!IsEqualGUID(iid, Interface::Id) && !IsEqualGUID(iid, IID_IUnknown)) return E_NOINTERFACE;
         AddRefQuietly();
         *object = static_cast<Interface*>(this);
         return S_OK;
@@ -77,7 +76,7 @@ protected:
     // "<operation> <interface name>", to which the caller may add arguments.
     LogLine Log(const char* operation) const {
         LogLine line(operation);
-        line.Add(" ").Add(name_);
+        line.Add(" ").Add(Interface::Name);
         return line;
     }
 
@@ -91,18 +90,13 @@ protected:
 private:
     ULONG AddRefQuietly() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
 
-    const char* name_;
-    GUID iid_;
     ComponentConfig config_;
     LONG references_ = 1;
 };
 
 class UserInfoComponent final : public ComponentBase<UserInfoComponent, mirel::IMirelUserInfo> {
 public:
-    static constexpr const char* Name = "IMirelUserInfo";
-
-    explicit UserInfoComponent(ComponentConfig config)
-        : ComponentBase(Name, mirel::IID_IMirelUserInfo, std::move(config)) {}
+    using ComponentBase::ComponentBase;
 
     HRESULT __stdcall GetAccountRecord(BSTR* record) override {
         LogEvent("GetAccountRecord");
@@ -117,10 +111,7 @@ public:
 
 class ServerComponent final : public ComponentBase<ServerComponent, mirel::IMirelServer> {
 public:
-    static constexpr const char* Name = "IMirelServer";
-
-    explicit ServerComponent(ComponentConfig config)
-        : ComponentBase(Name, mirel::IID_IMirelServer, std::move(config)) {}
+    using ComponentBase::ComponentBase;
 
     HRESULT __stdcall Reserved6() override { return Unused("Reserved6"); }
     HRESULT __stdcall Reserved7() override { return Unused("Reserved7"); }
