@@ -21,6 +21,7 @@ static_assert(Smaller <= Larger, "std::min and std::max are the standard library
 // The version resource and the version text of the DLL read from here on; the checks
 // above are done.
 #include "test_bed.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ using namespace mirel::test;
 
 namespace {
 
-// The DLL's VERSIONINFO: the fixed file version and the ProductVersion text.
+// An image's VERSIONINFO: the fixed file version and the texts of US English, Unicode.
 struct VersionResource {
     explicit VersionResource(const std::wstring& file) {
         DWORD ignored = 0;
@@ -58,19 +59,50 @@ private:
     std::vector<BYTE> data_;
 };
 
-TEST(Header, NamesTheVersionOfTheDllBesideIt) {
-    const VersionResource resource(ProductFile(L"bin\\mirel3th.dll"));
+TEST(Header, NamesTheVersionOfItsDll) {
+    const std::string text = MIREL3TH_VERSION_TEXT;
+    EXPECT_EQ(text, std::to_string(MIREL3TH_VERSION_MAJOR) + "." + std::to_string(MIREL3TH_VERSION_MINOR) + "." +
+                        std::to_string(MIREL3TH_VERSION_PATCH));
+}
+
+// Each image the kit holds: its file, and what its resource says it is.
+struct VersionedImage {
+    const wchar_t* file;
+    const char* name;
+    const char* originalFilename;
+    DWORD fileType;
+};
+
+void PrintTo(const VersionedImage& image, std::ostream* out) { *out << image.name; }
+
+class VersionResourceTest : public ::testing::TestWithParam<VersionedImage> {};
+
+// The header's version, the project's copyright line (LICENSE's) and the file's own name.
+TEST_P(VersionResourceTest, NamesTheVersionAndTheCopyright) {
+    const VersionResource resource(ProductFile(GetParam().file));
     const VS_FIXEDFILEINFO* fixed = resource.Fixed();
     ASSERT_NE(fixed, nullptr) << "no VERSIONINFO";
     EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), MIREL3TH_VERSION_MAJOR);
     EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), MIREL3TH_VERSION_MINOR);
     EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), MIREL3TH_VERSION_PATCH);
     EXPECT_EQ(HIWORD(fixed->dwProductVersionMS), MIREL3TH_VERSION_MAJOR);
-    const std::string text = MIREL3TH_VERSION_TEXT;
-    EXPECT_EQ(text, std::to_string(MIREL3TH_VERSION_MAJOR) + "." + std::to_string(MIREL3TH_VERSION_MINOR) + "." +
-                        std::to_string(MIREL3TH_VERSION_PATCH));
-    EXPECT_EQ(ToUtf8(resource.Text(L"ProductVersion")), text);
-    EXPECT_EQ(ToUtf8(resource.Text(L"FileVersion")), text);
+    EXPECT_EQ(fixed->dwFileType, GetParam().fileType);
+    EXPECT_EQ(ToUtf8(resource.Text(L"ProductVersion")), MIREL3TH_VERSION_TEXT);
+    EXPECT_EQ(ToUtf8(resource.Text(L"FileVersion")), MIREL3TH_VERSION_TEXT);
+    EXPECT_EQ(ToUtf8(resource.Text(L"ProductName")), "mirel3th");
+    EXPECT_EQ(ToUtf8(resource.Text(L"LegalCopyright")), MIREL_COPYRIGHT);
+    EXPECT_EQ(ToUtf8(resource.Text(L"OriginalFilename")), GetParam().originalFilename);
+    EXPECT_NE(resource.Text(L"FileDescription"), L"");
 }
+
+constexpr VersionedImage VersionedImages[] = {
+    {L"bin\\mirel3th.dll", "Library", "mirel3th.dll", VFT_DLL},
+    {L"bin\\mirel3th-host.exe", "Host", "mirel3th-host.exe", VFT_APP},
+    {L"bin\\mirelcore.dll", "Component", "mirelcore.dll", VFT_DLL},
+    {L"bin\\nofactory\\mirelcore.dll", "NoFactory", "mirelcore.dll", VFT_DLL},
+    {L"bin\\mirel-report-monitor.exe", "ReportMonitor", "mirel-report-monitor.exe", VFT_APP},
+    {L"bin\\mirel-url-sink.exe", "UrlSink", "mirel-url-sink.exe", VFT_APP},
+};
+INSTANTIATE_TEST_SUITE_P(Kit, VersionResourceTest, ::testing::ValuesIn(VersionedImages), mirel::CaseName());
 
 }  // namespace

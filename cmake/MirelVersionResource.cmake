@@ -1,0 +1,36 @@
+# The version resource (VERSIONINFO) of every image the product tree builds, from one
+# template: the version is the project's (include/mirel3th.h, MirelVersion.cmake), the
+# copyright the line of LICENSE that states it.
+#   mirel_version_resource(<target> "<what the file is, for its FileDescription>")
+# Call it after the target's OUTPUT_NAME is set: the resource names the file.
+include_guard(GLOBAL)
+enable_language(RC)
+
+set(mirel_version_template ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
+set(mirel_license ${PROJECT_SOURCE_DIR}/LICENSE)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${mirel_license})
+file(STRINGS ${mirel_license} MIREL_COPYRIGHT REGEX "^Copyright ")
+list(LENGTH MIREL_COPYRIGHT mirel_copyright_lines)
+if(NOT mirel_copyright_lines EQUAL 1 OR MIREL_COPYRIGHT MATCHES "[\"\\\\]")
+    message(FATAL_ERROR "LICENSE: no single plain \"Copyright ...\" line for the version resources")
+endif()
+
+function(mirel_version_resource target description)
+    get_target_property(type ${target} TYPE)
+    get_target_property(internal_name ${target} OUTPUT_NAME)
+    if(NOT internal_name)
+        set(internal_name ${target})
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+        set(file_type VFT_APP)
+        set(file_name ${internal_name}${CMAKE_EXECUTABLE_SUFFIX})
+    elseif(type STREQUAL "SHARED_LIBRARY")
+        set(file_type VFT_DLL)
+        set(file_name ${internal_name}${CMAKE_SHARED_LIBRARY_SUFFIX})
+    else()
+        message(FATAL_ERROR "mirel_version_resource: ${target} is no program or DLL")
+    endif()
+    set(resource ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+    configure_file(${mirel_version_template} ${resource} @ONLY)
+    target_sources(${target} PRIVATE ${resource})
+endfunction()
