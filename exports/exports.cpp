@@ -66,6 +66,22 @@ void TraceRecordShape(const Trace& trace, const std::u16string& record) {
     }
 }
 
+// Says which members GetUserInfo reads as empty or 0 because they are of another type:
+// by name and type only. Only while tracing, as it parses the record once more.
+void TraceMistypedMembers(const Trace& trace, const std::u16string& record) {
+    if (!trace.On()) return;
+    try {
+        for (const MistypedMember& member : MistypedMembersOfRecord(record.c_str())) {
+            const char* reading = member.expected == TarnJson::TypeString ? "reads as empty"
+                                  : member.expected == TarnJson::TypeObject ? "its fields read as 0"
+                                                                            : "reads as 0";
+            trace.Line("the account record's ", member.path, " is ", KindOf(member.found), ", not ",
+                       KindOf(member.expected), ": ", reading);
+        }
+    } catch (...) {
+    }
+}
+
 // None when the component is missing or returned no record; the string is freed as
 // soon as it is copied.
 std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo, const Trace& trace) {
@@ -241,6 +257,7 @@ int MIREL3TH_CALL GetUserInfo(MIREL3TH_BSTR* userInfo) {
         MirelUserInfo component(trace);
         const auto record = AccountRecord(component, trace);
         if (!record) return 0;
+        TraceMistypedMembers(trace, *record);
 
         const std::u16string text = UserInfoText(record->c_str());
         BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));

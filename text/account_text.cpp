@@ -51,6 +51,35 @@ RecordShape ShapeOfRecord(const char16_t* record) {
     return shape;
 }
 
+std::vector<MistypedMember> MistypedMembersOfRecord(const char16_t* record) {
+    TarnJson::Document account;
+    std::vector<MistypedMember> mistyped;
+    if (account.Parse(record) != 1 || account.Target()->Type() != TarnJson::TypeObject) return mistyped;
+
+    // Looked up without Member, which would add what is missing.
+    const auto find = [](const TarnJson::Value* object, std::u16string_view key) -> const TarnJson::Value* {
+        const TarnJson::MemberEntry* entry = static_cast<const TarnJson::ValueObject*>(object)->Find(key);
+        return entry != nullptr ? entry->value.get() : nullptr;
+    };
+    const auto check = [&mistyped](const char* path, const TarnJson::Value* value, TarnJson::ValueType expected) {
+        if (value != nullptr && value->Type() != expected) mistyped.push_back({path, expected, value->Type()});
+        return value != nullptr && value->Type() == expected;
+    };
+    const TarnJson::Value* root = account.Target();
+    check("passport", find(root, u"passport"), TarnJson::TypeString);
+    check("email", find(root, u"email"), TarnJson::TypeString);
+    const TarnJson::Value* endTime = find(root, u"endtime");
+    if (check("endtime", endTime, TarnJson::TypeObject)) {
+        static constexpr struct {
+            const char* path;
+            const char16_t* key;
+        } fields[] = {{"endtime.wYear", u"wYear"}, {"endtime.wMonth", u"wMonth"},   {"endtime.wDay", u"wDay"},
+                      {"endtime.wHour", u"wHour"}, {"endtime.wMinute", u"wMinute"}, {"endtime.wSecond", u"wSecond"}};
+        for (const auto& field : fields) check(field.path, find(endTime, field.key), TarnJson::TypeLong);
+    }
+    return mistyped;
+}
+
 std::u16string UserInfoText(const char16_t* record) {
     TarnJson::Document account;
     account.Parse(record);  // a failed parse leaves no root: every lookup gives its default

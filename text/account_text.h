@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "json/value.h"
 
@@ -34,6 +35,19 @@ struct RecordShape {
 
 // A null record reads as empty.
 RecordShape ShapeOfRecord(const char16_t* record);
+
+// A member that GetUserInfo reads but finds of another type than it takes, so that it
+// reads as empty (a text) or 0 (the end time and its fields). Missing members are not
+// listed: only those that are there and yet read as nothing.
+struct MistypedMember {
+    const char* path;  // "passport", "email", "endtime" or "endtime.wYear" ... "endtime.wSecond"
+    TarnJson::ValueType expected;
+    TarnJson::ValueType found;
+};
+
+// The record's mistyped members, in the order above; none when the record is no JSON
+// object. A null record reads as empty.
+std::vector<MistypedMember> MistypedMembersOfRecord(const char16_t* record);
 
 // The compact JSON text that GetUserInfo hands out: "email", "endtime" and
 // "passport", each a text, with defaults for whatever the record lacks.

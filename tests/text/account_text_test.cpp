@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/case_name.h"
 
@@ -111,6 +112,49 @@ INSTANTIATE_TEST_SUITE_P(
         {"Missing", u"{\"email\":\"e\"}", u""},
         {"NotJson", u"passport", u""},
         {"Null", nullptr, u""},
+    }),
+    CaseName());
+
+// The members that read as empty or 0 for their type, as the trace names them.
+struct MistypedCase {
+    const char* name;
+    const char16_t* record;
+    std::vector<std::string> mistyped;  // "path: expected found" by type number
+};
+
+class MistypedMembersTest : public testing::TestWithParam<MistypedCase> {};
+
+TEST_P(MistypedMembersTest, NamesWhatReadsAsNothingForItsType) {
+    std::vector<std::string> found;
+    for (const MistypedMember& member : MistypedMembersOfRecord(GetParam().record)) {
+        found.push_back(std::string(member.path) + ": " + std::to_string(member.expected) + " " +
+                        std::to_string(member.found));
+    }
+    EXPECT_EQ(found, GetParam().mistyped);
+}
+
+// Type numbers: 1 null, 2 object, 3 truth value, 4 string, 5 number, 7 array.
+INSTANTIATE_TEST_SUITE_P(
+    Records, MistypedMembersTest,
+    testing::ValuesIn(std::initializer_list<MistypedCase>{
+        {"AllOfTheirTypes",
+         u"{\"passport\":\"p\",\"email\":\"\",\"endtime\":{\"wYear\":2025,\"wMonth\":3,\"wDay\":9,"
+         u"\"wHour\":8,\"wMinute\":5,\"wSecond\":0}}",
+         {}},
+        {"MissingIsNotMistyped", u"{\"endtime\":{}}", {}},
+        {"OthersAreNotLookedAt", u"{\"Passport\":1,\"nickname\":2,\"endtime\":{\"wyear\":\"x\"}}", {}},
+        {"PassportAsNumber", u"{\"passport\":42}", {"passport: 4 5"}},
+        {"NullTexts", u"{\"email\":null,\"passport\":null}", {"passport: 4 1", "email: 4 1"}},
+        {"EndTimeAsText", u"{\"endtime\":\"2027-03-31 23:59:59\"}", {"endtime: 2 4"}},
+        {"EndTimeAsArray", u"{\"endtime\":[2027,3,31]}", {"endtime: 2 7"}},
+        {"FieldsOfOtherTypes",
+         u"{\"endtime\":{\"wSecond\":[1],\"wYear\":\"2025\",\"wMonth\":3,\"wHour\":true,\"wMinute\":null}}",
+         {"endtime.wYear: 5 4", "endtime.wHour: 5 3", "endtime.wMinute: 5 1", "endtime.wSecond: 5 7"}},
+        {"EveryMember", u"{\"passport\":{},\"email\":false,\"endtime\":{\"wDay\":\"9\"}}",
+         {"passport: 4 2", "email: 4 3", "endtime.wDay: 5 4"}},
+        {"NoObject", u"[{\"passport\":1}]", {}},
+        {"NotJson", u"{\"passport\":1,", {}},
+        {"Null", nullptr, {}},
     }),
     CaseName());
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -135,6 +136,56 @@ INSTANTIATE_TEST_SUITE_P(
                    "the account record (15 units) is no JSON object: parse error 6 (expected ':' after the member key) at line 2, column 6"},
         RecordCase{"Array", R"(["p"])", "the account record (5 units) is no JSON object but an array"},
         RecordCase{"Text", R"("p")", "the account record (3 units) is no JSON object but a string"}),
+    mirel::CaseName());
+
+// An object whose members are of other types than GetUserInfo takes: each such member
+// is named with both types, and the result is what it is without the trace.
+struct MistypedCase {
+    const char* name;
+    const char* record;
+    Lines events;  // between the record's line and the result
+    const wchar_t* userInfo;
+};
+
+void PrintTo(const MistypedCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class TraceOfMistypedMembersTest : public ::testing::TestWithParam<MistypedCase> {};
+
+TEST_P(TraceOfMistypedMembersTest, NamesEachWithItsTypes) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", GetParam().record}});
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    mirel::UniqueBstr info;
+    ASSERT_EQ(bed.Library().GetUserInfo(info.Put()), 1);
+    EXPECT_EQ(mirel::BstrText(info.Get()), GetParam().userInfo);
+    const Lines events = trace.Events();
+    ASSERT_GE(events.size(), 5u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events[3], "GetUserInfo: the account record is a JSON object of " + std::to_string(std::strlen(GetParam().record)) + " units");
+    Lines expected;
+    for (const std::string& event : GetParam().events) expected.push_back("GetUserInfo: " + event);
+    expected.push_back("GetUserInfo: returns 1");
+    EXPECT_EQ(Lines(events.begin() + 4, events.end()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, TraceOfMistypedMembersTest,
+    ::testing::Values(
+        MistypedCase{"PassportAsNumber", R"({"passport":42,"email":"e"})",
+                     {"the account record's passport is a number, not a string: reads as empty"},
+                     LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":""})"},
+        MistypedCase{"EndTimeAsText", R"({"passport":"p","endtime":"2027-03-31 23:59:59"})",
+                     {"the account record's endtime is a string, not an object: its fields read as 0"},
+                     LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":"p"})"},
+        MistypedCase{"FieldsAndEmail",
+                     R"({"email":null,"endtime":{"wYear":"2027","wMonth":3,"wDay":true,"wSecond":[59]}})",
+                     {"the account record's email is null, not a string: reads as empty",
+                      "the account record's endtime.wYear is a string, not a number: reads as 0",
+                      "the account record's endtime.wDay is a truth value, not a number: reads as 0",
+                      "the account record's endtime.wSecond is an array, not a number: reads as 0"},
+                     LR"({"email":"","endtime":"0000-03-00 00:00:00","passport":""})"},
+        // Missing members are no surprise: they read as nothing without a line.
+        MistypedCase{"MissingMembers", R"({"endtime":{}})", {},
+                     LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":""})"}),
     mirel::CaseName());
 
 TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
@@ -436,6 +487,14 @@ INSTANTIATE_TEST_SUITE_P(
         SecretCase{"GetUserInfoRecordBroken",
                    [](LibraryBed& bed, int) {
                        bed.WriteConfig({{"account", SecretRecord().substr(0, 40)}});
+                       bed.Library().GetUserInfoResult();
+                   }},
+        SecretCase{"GetUserInfoMembersMistyped",
+                   [](LibraryBed& bed, int) {
+                       bed.WriteConfig({{"account", Json{{"passport", Json::array({secretPassport})},
+                                                         {"email", {{"e", secretEmail}}},
+                                                         {"endtime", secretRecordMember}}
+                                                        .dump()}});
                        bed.Library().GetUserInfoResult();
                    }},
         SecretCase{"NavigateUrl",
