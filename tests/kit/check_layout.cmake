@@ -1,9 +1,11 @@
 # Checks that the installed kit, or the unpacked release archive, holds exactly the files
 # an add-on developer is told of: what ships in bin/ with its symbols, what builds
-# against it in include/ and lib/, the development tools apart in dev/, the examples
-# and the README.
+# against it in include/ and lib/, the development tools apart in dev/, the examples,
+# the README, the licence and the change log.
 #   cmake -DKIT=dir -P check_layout.cmake
 set(expected
+    CHANGELOG.md
+    LICENSE
     README.md
     bin/mirel3th-host.exe
     bin/mirel3th.dll
