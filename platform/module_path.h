@@ -41,6 +41,17 @@ DWORD ReadModulePath(HMODULE module, Room&& room) {
     }
 }
 
+// A room of one fixed buffer, whatever is asked, for ReadModulePath and
+// ReadEnvironmentValue where nothing may allocate.
+template <DWORD Capacity>
+struct FixedRoom {
+    wchar_t buffer[Capacity];
+    wchar_t* operator()(DWORD& units) {
+        units = Capacity;
+        return buffer;
+    }
+};
+
 // The export `name` of `module` as a function of type Fn; null when it has none. Through
 // void*: a FARPROC is a function pointer of another type.
 template <typename Fn>

@@ -1,6 +1,7 @@
-// UTF-16 to UTF-8, code point by code point: the one encoder of the library, the trace
-// and the tools. Portable (the text logic and the trace's line buffer build natively)
-// and free of the C++ library (the development component uses it too).
+// UTF-16 to UTF-8 and back, code point by code point: the one encoder and the one
+// decoder of the library, the trace and the tools. Portable (the text logic and the
+// trace's line buffer build natively) and free of the C++ library (the development
+// component uses it too).
 #pragma once
 
 #include <cstddef>
@@ -54,6 +55,61 @@ void ForEachUtf8(const Unit* units, std::size_t count, Put&& put) {
     for (std::size_t at = 0; at < count;) {
         if (!put(EncodeUtf8(NextCodePoint(units, count, at)))) return;
     }
+}
+
+// The code point of the UTF-8 sequence at `bytes[at]`, stepping `at` past it. What is no
+// well-formed sequence (a stray or cut one, an overlong form, a surrogate, beyond
+// U+10FFFF) gives U+FFFD for each maximal part of one, as Unicode recommends and
+// MultiByteToWideChar does: the byte that breaks a sequence starts the next.
+inline char32_t NextUtf8CodePoint(const char* bytes, std::size_t count, std::size_t& at) {
+    const auto byte = [bytes](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+    const unsigned char lead = byte(at++);
+    if (lead < 0x80) return lead;
+    int trails = 0;
+    char32_t code = 0;
+    unsigned char low = 0x80;  // the range of the first trail byte; 0x80-0xBF for the others
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trails = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trails = 2;
+        code = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trails = 3;
+        code = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;   // no overlong forms
+        if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        return ReplacementCharacter;
+    }
+    for (; trails > 0; --trails, low = 0x80, high = 0xBF) {
+        if (at == count || byte(at) < low || byte(at) > high) return ReplacementCharacter;
+        code = (code << 6) | (byte(at++) & 0x3F);
+    }
+    return code;
+}
+
+// The UTF-16 units of one code point.
+struct Utf16Char {
+    char16_t units[2];
+    std::size_t count;
+};
+
+// A code point beyond U+FFFF as a surrogate pair; `code` must be no surrogate and no
+// more than U+10FFFF, as NextUtf8CodePoint gives them.
+inline Utf16Char EncodeUtf16(char32_t code) {
+    if (code < 0x10000) return {{static_cast<char16_t>(code)}, 1};
+    code -= 0x10000;
+    return {{static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))}, 2};
+}
+
+// Calls `put(const Utf16Char&)` for each code point of `count` bytes of UTF-8, in order.
+template <typename Put>
+void ForEachUtf16(const char* bytes, std::size_t count, Put&& put) {
+    for (std::size_t at = 0; at < count;) put(EncodeUtf16(NextUtf8CodePoint(bytes, count, at)));
 }
 
 }  // namespace mirel

@@ -35,6 +35,13 @@ inline std::wstring ModuleFolder(HMODULE module) {
     return path;
 }
 
+// The system's temporary folder, with its trailing backslash; empty when it names none.
+inline std::wstring TemporaryFolder() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
 // The variable's value; none when it is unset.
 inline std::optional<std::wstring> EnvironmentValue(const wchar_t* name) {
     std::wstring value;

@@ -30,16 +30,6 @@ std::wstring_view SystemText(DWORD code, wchar_t (&text)[MessageCapacity]) {
     return std::wstring_view(text, length);
 }
 
-// Room of a fixed buffer for ReadModulePath and ReadEnvironmentValue, always the whole
-// buffer: nothing here allocates.
-template <DWORD Capacity>
-auto FixedRoom(wchar_t (&buffer)[Capacity]) {
-    return [&buffer](DWORD& units) {
-        units = Capacity;
-        return buffer;
-    };
-}
-
 // "2026-12-23T17:41:03.120Z", in UTC so that the lines of hosts in other time zones
 // line up.
 void AppendTime(TraceLine& line) {
@@ -85,24 +75,24 @@ void Append(TraceLine& line, Hresult result) {
 }
 
 void Append(TraceLine& line, ModulePath path) {
-    wchar_t name[PathCapacity];
-    const DWORD length = ReadModulePath(path.module, FixedRoom(name));
+    FixedRoom<PathCapacity> name;
+    const DWORD length = ReadModulePath(path.module, name);
     if (length == 0) {
         line.Append("(path unknown: ");
         Append(line, SystemError{GetLastError()});
         line.Append(")");
         return;
     }
-    line.Append(std::wstring_view(name, length));
+    line.Append(std::wstring_view(name.buffer, length));
     if (length >= PathCapacity) line.Append("...");  // the system cut it to fit
 }
 
 Trace::Trace(const char* exportName) noexcept : exportName_(exportName) {
     const KeptLastError kept;
-    wchar_t name[NameCapacity];
+    FixedRoom<NameCapacity> name;
     DWORD length = 0;
-    if (!ReadEnvironmentValue(TraceVariable, FixedRoom(name), length) || length == 0) return;  // unset, too long or empty
-    file_.Reset(OpenForAppending(name));
+    if (!ReadEnvironmentValue(TraceVariable, name, length) || length == 0) return;  // unset, too long or empty
+    file_.Reset(OpenForAppending(name.buffer));
 }
 
 Trace::~Trace() {

@@ -354,8 +354,7 @@ struct SoakResult {
 // and a ReportInfo, and every so often each navigation. The process is sampled after the
 // first tenth of the rounds and at the end.
 SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
-    const wchar_t* urlLogVariable = _wgetenv(L"MIREL_URL_LOG");
-    const std::wstring urlLog = urlLogVariable ? urlLogVariable : L"";
+    const std::wstring urlLog = mirel::EnvironmentValue(L"MIREL_URL_LOG").value_or(L"");
     const long urlsBefore = urlLog.empty() ? 0 : CountLines(urlLog);
 
     const ReportCounter window;

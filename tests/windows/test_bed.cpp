@@ -56,11 +56,11 @@ std::wstring LowerWithoutTrailingSlash(std::wstring path) {
 std::wstring ProductFile(const std::wstring& relative) { return ProductDir() + L"\\" + relative; }
 
 TempFolder::TempFolder() {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring temporary = TemporaryFolder();
+    if (temporary.empty()) throw std::runtime_error("the system names no temporary folder");
     static LONG counter = 0;
     for (;;) {
-        path_ = std::wstring(temp) + L"mirel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+        path_ = temporary + L"mirel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(InterlockedIncrement(&counter)) + L"\\";
         if (CreateDirectoryW(path_.c_str(), nullptr)) return;
         if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create a temporary folder");

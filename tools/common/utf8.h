@@ -18,6 +18,13 @@ inline std::string ToUtf8(std::wstring_view text) {
     return bytes;
 }
 
-std::wstring FromUtf8(const std::string& text);
+inline std::wstring FromUtf8(std::string_view bytes) {
+    std::wstring text;
+    text.reserve(bytes.size());
+    ForEachUtf16(bytes.data(), bytes.size(), [&text](const Utf16Char& character) {
+        text.append(character.units, character.units + character.count);
+    });
+    return text;
+}
 
 }  // namespace mirel::tools

@@ -41,13 +41,9 @@ bool ReadWholeFile(const wchar_t* path, Bytes& bytes) {
 }
 
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count) {
-    if (count == 0) return;
-    const int length = static_cast<int>(count);
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0);
-    if (units <= 0) return;
-    if (wchar_t* room = text.Extend(static_cast<std::size_t>(units))) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8, length, room, units);
-    }
+    mirel::ForEachUtf16(utf8, count, [&text](const mirel::Utf16Char& character) {
+        for (std::size_t unit = 0; unit < character.count; ++unit) text.Append(static_cast<wchar_t>(character.units[unit]));
+    });
 }
 
 void AppendUtf16(Bytes& bytes, const wchar_t* text) {

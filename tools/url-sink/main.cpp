@@ -60,12 +60,9 @@ struct LogPlace {
 LogPlace LogPath() {
     const auto named = mirel::EnvironmentValue(L"MIREL_URL_LOG");
     if (named && !named->empty()) return {*named, true};
-    wchar_t folder[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     // The program's own folder only where the system names no temporary one.
-    const std::wstring base = length > 0 && length <= MAX_PATH ? std::wstring(folder, length)
-                                                                 : mirel::ModuleFolder(nullptr);
-    return {base + L"mirel-urls.log", false};
+    const std::wstring temporary = mirel::TemporaryFolder();
+    return {(temporary.empty() ? mirel::ModuleFolder(nullptr) : temporary) + L"mirel-urls.log", false};
 }
 
 int Record(const std::wstring& address) {
