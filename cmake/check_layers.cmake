@@ -1,6 +1,6 @@
 # cmake -DSOURCE_DIR=<repo> -P check_layers.cmake
 # Fails when a source includes a folder of ours that its own folder may not call. The
-# library's layers, bottom to top: platform/ (the Win32 plumbing and the UTF-8 encoder)
+# library's layers, bottom to top: platform/ (the Win32 plumbing and UTF-8)
 # and json/; config/; trace/ (over platform/); text/ (over json/ and platform/);
 # membership/ (over config/, trace/ and platform/); exports/ (over all of them). tools/
 # stand beside and use the platform, the component interfaces, the report window's

@@ -19,8 +19,8 @@
 #include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
-#include "report_window.h"
-#include "utf8.h"
+#include "tools/common/report_window.h"
+#include "tools/common/utf8_string.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "text/report_text.h"
 #include "tests/text/init_cases.h"
 
 using namespace mirel::test;
@@ -111,7 +112,7 @@ TEST(InitNegative, WindowNameCarriesTheSign) {
     ReportInbox seven;
     ReportWindow minusSevenWindow(-7, minusSeven.Listener());
     ReportWindow sevenWindow(7, seven.Listener());
-    EXPECT_EQ(mirel::tools::ReportClassName(-7), L"-7\\{6061D8CD-432E-49ae-B85B-A7AF956E374D}");
+    EXPECT_EQ(mirel::ToWide(mirel::ReportWindowClass(-7)), L"-7\\{6061D8CD-432E-49ae-B85B-A7AF956E374D}");
     bed.Library().Init(L"-7&0");
     bed.Library().ReportInfo(L"Open", L"x=1");
     EXPECT_EQ(minusSeven.Reports().size(), 1u);

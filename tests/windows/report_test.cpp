@@ -3,6 +3,7 @@
 // process of its own.
 #include "test_bed.h"
 #include "tests/case_name.h"
+#include "text/report_text.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,8 @@ TEST(ReportWindowNames, BothNamesMustMatch) {
     bed.Library().Init((std::to_wstring(firstId) + L"&0").c_str());
     ReportInbox otherTitle;
     ReportInbox otherClass;
-    ReportWindow rightClass(mirel::tools::ReportClassName(firstId), L"another title", otherTitle.Listener());
-    ReportWindow rightTitle(L"another class", mirel::tools::ReportWindowTitle(firstId), otherClass.Listener());
+    ReportWindow rightClass(mirel::ToWide(mirel::ReportWindowClass(firstId)), L"another title", otherTitle.Listener());
+    ReportWindow rightTitle(L"another class", mirel::ToWide(mirel::ReportWindowTitle(firstId)), otherClass.Listener());
     ASSERT_TRUE(rightClass.IsOpen());
     ASSERT_TRUE(rightTitle.IsOpen());
     bed.Library().ReportInfo(L"Open", L"x=1");

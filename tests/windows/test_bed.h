@@ -6,8 +6,8 @@
 #include "include/mirel3th.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
-#include "report_window.h"
-#include "utf8.h"
+#include "tools/common/report_window.h"
+#include "tools/common/utf8_string.h"
 
 #include <windows.h>
 #include <oleauto.h>

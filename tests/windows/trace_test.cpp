@@ -4,6 +4,7 @@
 #include "test_bed.h"
 #include "trace_file.h"
 #include "tests/case_name.h"
+#include "text/report_text.h"
 
 #include <gtest/gtest.h>
 
@@ -298,8 +299,8 @@ protected:
 
     Lines Events() const { return trace_->Events(); }
 
-    std::string ClassName() const { return ToUtf8(mirel::tools::ReportClassName(firstId_)); }
-    std::string Title() const { return ToUtf8(mirel::tools::ReportWindowTitle(firstId_)); }
+    std::string ClassName() const { return ToUtf8(mirel::ToWide(mirel::ReportWindowClass(firstId_))); }
+    std::string Title() const { return ToUtf8(mirel::ToWide(mirel::ReportWindowTitle(firstId_))); }
 
     LibraryBed bed_;
     const int firstId_ = UniqueFirstId();

@@ -1,4 +1,4 @@
-#include "report_window.h"
+#include "tools/common/report_window.h"
 
 #include <utility>
 
@@ -13,10 +13,6 @@ constexpr UINT HangMessage = WM_APP + 1;
 
 }  // namespace
 
-std::wstring ReportClassName(int firstId) { return ToWide(ReportWindowClass(firstId)); }
-
-std::wstring ReportWindowTitle(int firstId) { return ToWide(mirel::ReportWindowTitle(firstId)); }
-
 ReportWindow::ReportWindow(std::wstring className, std::wstring title, Listener listener, ReportAnswer answer)
     : className_(std::move(className)), title_(std::move(title)), listener_(std::move(listener)), answer_(answer) {
     thread_.Reset(CreateThread(nullptr, 0, &ReportWindow::ThreadMain, this, 0, nullptr));
@@ -26,6 +22,9 @@ ReportWindow::ReportWindow(std::wstring className, std::wstring title, Listener 
         WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     }
 }
+
+ReportWindow::ReportWindow(int firstId, Listener listener, ReportAnswer answer)
+    : ReportWindow(ToWide(ReportWindowClass(firstId)), ToWide(ReportWindowTitle(firstId)), std::move(listener), answer) {}
 
 ReportWindow::~ReportWindow() {
     if (!thread_.IsValid()) return;

@@ -15,10 +15,6 @@
 
 namespace mirel::tools {
 
-// Class name and title by which the library finds the report window of `firstId`.
-std::wstring ReportClassName(int firstId);
-std::wstring ReportWindowTitle(int firstId);
-
 // One WM_COPYDATA message as the window received it.
 struct Report {
     WPARAM wParam = 0;
@@ -38,8 +34,8 @@ public:
 
     ReportWindow(std::wstring className, std::wstring title, Listener listener,
                  ReportAnswer answer = ReportAnswer::Take);
-    ReportWindow(int firstId, Listener listener, ReportAnswer answer = ReportAnswer::Take)
-        : ReportWindow(ReportClassName(firstId), ReportWindowTitle(firstId), std::move(listener), answer) {}
+    // The window the library reports to after Init gave it `firstId`.
+    ReportWindow(int firstId, Listener listener, ReportAnswer answer = ReportAnswer::Take);
     ~ReportWindow();
 
     ReportWindow(const ReportWindow&) = delete;

@@ -5,7 +5,7 @@
 #include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
-#include "utf8.h"
+#include "tools/common/utf8_string.h"
 
 #include <windows.h>
 #include <oleauto.h>

@@ -1,6 +1,6 @@
-#include "call_log.h"
+#include "tools/mirelcore/call_log.h"
 
-#include "win_text.h"
+#include "tools/mirelcore/win_text.h"
 
 #include "platform/append_in_turn.h"
 

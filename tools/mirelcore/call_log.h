@@ -2,7 +2,7 @@
 // MIRELCORE_LOG, so tests can compare the exact sequence of calls the library made.
 #pragma once
 
-#include "text_buffer.h"
+#include "tools/mirelcore/text_buffer.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 //
 // Built without C++ exceptions and linked without the C++ library (see text_buffer.h):
 // objects live in memory from the C runtime's malloc, built and destroyed in place.
-#include "call_log.h"
-#include "component_config.h"
+#include "tools/mirelcore/call_log.h"
+#include "tools/mirelcore/component_config.h"
 
 #include "membership/mirel_interfaces.h"
 

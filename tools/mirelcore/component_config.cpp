@@ -1,8 +1,8 @@
-#include "component_config.h"
+#include "tools/mirelcore/component_config.h"
 
-#include "call_log.h"
-#include "config_json.h"
-#include "win_text.h"
+#include "tools/mirelcore/call_log.h"
+#include "tools/mirelcore/config_json.h"
+#include "tools/mirelcore/win_text.h"
 
 #include <windows.h>
 

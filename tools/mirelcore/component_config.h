@@ -8,7 +8,7 @@
 // The path comes from MIRELCORE_CONFIG, else mirelcore.json beside the DLL.
 #pragma once
 
-#include "text_buffer.h"
+#include "tools/mirelcore/text_buffer.h"
 
 namespace mirelcore {
 

@@ -1,6 +1,6 @@
-#include "config_json.h"
+#include "tools/mirelcore/config_json.h"
 
-#include "win_text.h"
+#include "tools/mirelcore/win_text.h"
 
 namespace mirelcore {
 

@@ -3,7 +3,7 @@
 // strings and gives any value's compact text.
 #pragma once
 
-#include "text_buffer.h"
+#include "tools/mirelcore/text_buffer.h"
 
 namespace mirelcore {
 

@@ -1,4 +1,4 @@
-#include "win_text.h"
+#include "tools/mirelcore/win_text.h"
 
 #include "platform/environment.h"
 #include "platform/module_path.h"

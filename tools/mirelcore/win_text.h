@@ -2,7 +2,7 @@
 // folder of this DLL, whole files, and UTF-8 to and from UTF-16.
 #pragma once
 
-#include "text_buffer.h"
+#include "tools/mirelcore/text_buffer.h"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 //   report wParam=1 dwData=0 cbData=40 text=actionname=Open&x=1
 // until the window is closed, N reports have arrived, or the program is killed.
 #include "platform/unique_any.h"
-#include "report_window.h"
-#include "utf8.h"
+#include "tools/common/report_window.h"
+#include "tools/common/utf8_string.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -3,12 +3,12 @@
 // A stand-in browser, registered as the http/https handler: appends the address it was
 // started with as one UTF-8 line to the file named by MIREL_URL_LOG, or to
 // mirel-urls.log in the temporary folder, and registers and unregisters itself.
-#include "registration.h"
+#include "tools/url-sink/registration.h"
 
 #include "platform/append_in_turn.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
-#include "utf8.h"
+#include "tools/common/utf8_string.h"
 
 #include <windows.h>
 #include <shellapi.h>

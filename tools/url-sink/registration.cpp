@@ -1,4 +1,4 @@
-#include "registration.h"
+#include "tools/url-sink/registration.h"
 
 #include "platform/unique_any.h"
 

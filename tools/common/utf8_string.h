@@ -1,4 +1,5 @@
-// Conversions between the UTF-16 of the Win32 API and the UTF-8 of our log files.
+// The std::string forms of platform/utf8.h: the UTF-16 of the Win32 API to and from the
+// UTF-8 of the tools' output and logs.
 #pragma once
 
 #include <string>
