@@ -50,20 +50,25 @@ private:
 }  // namespace
 
 int main() {
+    // The two ids: the first names the report window, both go to the component.
     Init(L"1234&5678");
+    printf("Init returns nothing\n");
 
     UserInfo info;
-    if (!info.Fetch()) {
-        printf("GetUserInfo gave 0: set MIREL3TH_TRACE to a file to see why\n");
-        return 1;
+    const bool gotInfo = info.Fetch();
+    if (gotInfo) {
+        printf("GetUserInfo returned 1 (%u characters): %ls\n", info.Length(), info.Text());
+    } else {
+        printf("GetUserInfo returned 0: set MIREL3TH_TRACE to a file to see why\n");
     }
-    printf("user info (%u characters): %ls\n", info.Length(), info.Text());
 
     const int opened = NavigateUrl(L"https://members.example.test/welcome");
+    printf("NavigateUrl returned %d\n", opened);
     const int openedMirel = NavigateMirelUrl(L"https://members.example.test/offers?ref=cpp-addon");
-    printf("NavigateUrl %d, NavigateMirelUrl %d\n", opened, openedMirel);
+    printf("NavigateMirelUrl returned %d\n", openedMirel);
 
+    // Sent only when the report window of the first id exists; no result either way.
     ReportInfo(L"Open", L"tab=offers&source=cpp-addon");
-    printf("report sent\n");
-    return opened && openedMirel ? 0 : 1;
+    printf("ReportInfo returns nothing: the report monitor for 1234 shows whether the report arrived\n");
+    return gotInfo && opened && openedMirel ? 0 : 1;
 }  // info frees its string here

@@ -15,14 +15,18 @@ set(expected
     dev/mirelcore.dll
     dev/mirelcore.json
     dev/nofactory/mirelcore.dll
+    examples/addon-dll/CMakeLists.txt
+    examples/addon-dll/addon.c
+    examples/addon-dll/host.c
     examples/c-addon/CMakeLists.txt
     examples/c-addon/addon.c
     examples/cpp-addon/CMakeLists.txt
     examples/cpp-addon/addon.cpp
     include/mirel3th.h
-    lib/cmake/mirel3th/mirel3th-config-release.cmake
     lib/cmake/mirel3th/mirel3th-config-version.cmake
     lib/cmake/mirel3th/mirel3th-config.cmake
+    lib/cmake/mirel3th/mirel3th-targets-release.cmake
+    lib/cmake/mirel3th/mirel3th-targets.cmake
     lib/libmirel3th.dll.a
     lib/mirel3th.def
     lib/mirel3th.lib)
