@@ -14,11 +14,11 @@
 #include <oleauto.h>
 #include <psapi.h>
 
-#include "include/mirel3th.h"
 #include "membership/mirel_interfaces.h"
 #include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
+#include "tools/common/mirel3th_library.h"
 #include "tools/common/report_window.h"
 #include "tools/common/utf8_string.h"
 
@@ -54,44 +54,19 @@ constexpr Counts SmokeCounts{3, 5, 20, 30, 3};
     std::exit(2);
 }
 
-template <typename Fn>
-Fn Resolve(HMODULE module, const char* name) {
-    auto fn = mirel::ProcAddress<Fn>(module, name);
-    if (!fn) Fail(std::string("export missing: ") + name);
-    return fn;
+using mirel::tools::Mirel3th;
+
+// Ends the run unless the library at `path` loaded with all five exports.
+void Require(const Mirel3th& mirel, const std::wstring& path) {
+    if (!mirel.IsLoaded()) Fail("cannot load " + mirel::tools::ToUtf8(path));
+    if (const char* missing = mirel.Missing()) Fail(std::string("export missing: ") + missing);
 }
 
-class LoadedLibrary {
-public:
-    explicit LoadedLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-        if (!module_.IsValid()) Fail("cannot load " + mirel::tools::ToUtf8(path));
-    }
-    HMODULE Get() const { return module_.Get(); }
-
-private:
-    mirel::UniqueModule module_;
-};
-
-struct Mirel3th {
-    explicit Mirel3th(const LoadedLibrary& dll)
-        : init(Resolve<MIREL3TH_INIT_FN>(dll.Get(), "Init")),
-          reportInfo(Resolve<MIREL3TH_REPORTINFO_FN>(dll.Get(), "ReportInfo")),
-          navigateUrl(Resolve<MIREL3TH_NAVIGATEURL_FN>(dll.Get(), "NavigateUrl")),
-          navigateMirelUrl(Resolve<MIREL3TH_NAVIGATEMIRELURL_FN>(dll.Get(), "NavigateMirelUrl")),
-          getUserInfo(Resolve<MIREL3TH_GETUSERINFO_FN>(dll.Get(), "GetUserInfo")) {}
-
-    // One call as an add-on makes it: the string is the caller's to free.
-    int UserInfo() const {
-        mirel::UniqueBstr info;
-        return getUserInfo(info.Put());
-    }
-
-    MIREL3TH_INIT_FN init;
-    MIREL3TH_REPORTINFO_FN reportInfo;
-    MIREL3TH_NAVIGATEURL_FN navigateUrl;
-    MIREL3TH_NAVIGATEMIRELURL_FN navigateMirelUrl;
-    MIREL3TH_GETUSERINFO_FN getUserInfo;
-};
+// One call as an add-on makes it: the string is the caller's to free.
+int UserInfo(const Mirel3th& mirel) {
+    mirel::UniqueBstr info;
+    return mirel.getUserInfo(info.Put());
+}
 
 // The least any GetUserInfo must do with the development component: everything the
 // loader does around the one interface call, and nothing of the library's own.
@@ -251,16 +226,16 @@ void PrintRuns(const char* what, const std::vector<double>& runs) {
 }
 
 void MeasureUserInfo(const Mirel3th& mirel, const std::wstring& corePath, const Counts& counts) {
-    if (mirel.UserInfo() != 1) Fail("GetUserInfo returned 0: is mirelcore.dll beside mirel3th.dll, with an account?");
+    if (UserInfo(mirel) != 1) Fail("GetUserInfo returned 0: is mirelcore.dll beside mirel3th.dll, with an account?");
     if (!LoaderFloor(corePath)) Fail("the loader floor failed with " + mirel::tools::ToUtf8(corePath));
     for (int i = 0; i < 10; ++i) {  // the first loads of a DLL pay for disk and relocation
-        mirel.UserInfo();
+        UserInfo(mirel);
         LoaderFloor(corePath);
     }
 
     const PairedRuns runs = TimeAlternately(
         counts, [&] { return MicrosecondsPerCall(1, [&] { LoaderFloor(corePath); }); },
-        [&] { return MicrosecondsPerCall(1, [&] { mirel.UserInfo(); }); });
+        [&] { return MicrosecondsPerCall(1, [&] { UserInfo(mirel); }); });
     std::printf("GetUserInfo against its floor (median of %d runs of %d calls each)\n", counts.timingRuns,
                 counts.callsPerRun);
     std::printf("  floor: load mirelcore.dll, factory, Initialize, Uninitialize, Release, FreeLibrary\n");
@@ -275,10 +250,10 @@ void MeasureTracedUserInfo(const Mirel3th& mirel, const std::wstring& folder, co
     const std::wstring tracePath = folder + L"bench-trace.log";
     SetEnvironmentVariableW(L"MIREL3TH_TRACE", nullptr);
     const PairedRuns runs = TimeAlternately(
-        counts, [&] { return MicrosecondsPerCall(1, [&] { mirel.UserInfo(); }); },
+        counts, [&] { return MicrosecondsPerCall(1, [&] { UserInfo(mirel); }); },
         [&] {
             SetEnvironmentVariableW(L"MIREL3TH_TRACE", tracePath.c_str());
-            const double microseconds = MicrosecondsPerCall(1, [&] { mirel.UserInfo(); });
+            const double microseconds = MicrosecondsPerCall(1, [&] { UserInfo(mirel); });
             SetEnvironmentVariableW(L"MIREL3TH_TRACE", nullptr);
             return microseconds;
         });
@@ -336,8 +311,7 @@ ReloadRows MeasureReloads(const std::wstring& folder, const Counts& counts) {
     PrintRow("load and unload mirelcore.dll (factory round between)", counts.reloads, rows.component);
     const std::wstring libraryPath = folder + L"mirel3th.dll";
     rows.library = GrowthOf(counts.reloads, [&] {
-        const LoadedLibrary dll(libraryPath);
-        Resolve<MIREL3TH_INIT_FN>(dll.Get(), "Init");
+        Require(Mirel3th(libraryPath), libraryPath);
     });
     PrintRow("load and unload mirel3th.dll", counts.reloads, rows.library);
     return rows;
@@ -359,7 +333,7 @@ SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
 
     const ReportCounter window;
     const Growth pair = GrowthOf(counts.rounds, [&] {
-        mirel.UserInfo();
+        UserInfo(mirel);
         mirel.reportInfo(L"Open", L"x=1");
     });
     PrintRow("GetUserInfo + ReportInfo (mirel3th.dll loaded once)", counts.rounds, pair);
@@ -373,7 +347,7 @@ SoakResult Soak(const Mirel3th& mirel, const Counts& counts, bool judgeGrowth) {
     PrintSample("start", samples.back());
     int navigated = 0;
     for (int round = 1; round <= counts.rounds; ++round) {
-        mirel.UserInfo();
+        UserInfo(mirel);
         mirel.reportInfo(L"Open", L"x=1");
         if (round % navigateEvery == 0 && navigated++ < counts.navigateCalls) {
             mirel.navigateUrl(L"https://bench.example.test/a?n=1");
@@ -436,9 +410,10 @@ int wmain(int argc, wchar_t** argv) {
     const Counts& counts = smoke ? SmokeCounts : FullCounts;
 
     int status = 0;
+    const std::wstring libraryPath = folder + L"mirel3th.dll";
     {
-        const LoadedLibrary dll(folder + L"mirel3th.dll");
-        const Mirel3th mirel(dll);
+        const Mirel3th mirel(libraryPath);
+        Require(mirel, libraryPath);
         mirel.init(InitText);
         MeasureUserInfo(mirel, folder + L"mirelcore.dll", counts);
         MeasureTracedUserInfo(mirel, folder, counts);
@@ -446,8 +421,8 @@ int wmain(int argc, wchar_t** argv) {
     // Before the library is loaded for good: with it loaded, LoadLibraryW only counts up.
     MeasureReloads(folder, counts);
     {
-        const LoadedLibrary dll(folder + L"mirel3th.dll");
-        const Mirel3th mirel(dll);
+        const Mirel3th mirel(libraryPath);
+        Require(mirel, libraryPath);
         mirel.init(InitText);
         const SoakResult soak = Soak(mirel, counts, !smoke);
         if (!soak.flat || !soak.componentUnloaded || !soak.reportsArrived || !soak.addressesArrived) status = 1;

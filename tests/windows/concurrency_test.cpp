@@ -44,7 +44,7 @@ std::wstring Address(int thread, int round) {
 
 bool MirelRound(int round) { return round / RoundsPerNavigation % 2 == 1; }
 
-ThreadOutcome CallsOfOneThread(Mirel3th& library, int thread) {
+ThreadOutcome CallsOfOneThread(CheckedLibrary& library, int thread) {
     ThreadOutcome outcome;
     for (int round = 0; round < RoundsPerThread; ++round) {
         mirel::UniqueBstr info;

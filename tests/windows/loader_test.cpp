@@ -141,7 +141,7 @@ TEST_P(LibraryFolderTest, ComponentBesideTheLibraryIsFound) {
     WriteUtf8File(folder + L"mirelcore.json", Json{{"account", SmallAccountRecord}}.dump());
     const std::wstring previous = CurrentDirectory();
     {
-        Mirel3th library(folder + L"mirel3th.dll");
+        CheckedLibrary library(folder + L"mirel3th.dll");
         ASSERT_TRUE(library.IsLoaded());
         EXPECT_EQ(library.GetUserInfoResult(), 1);
     }

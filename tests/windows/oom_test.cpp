@@ -116,10 +116,10 @@ public:
         realRealloc = reinterpret_cast<decltype(realRealloc)>(realloc_.Original());
         realSysAllocStringLen = reinterpret_cast<decltype(realSysAllocStringLen)>(sysAlloc_.Original());
     }
-    Mirel3th& Library() { return library_; }
+    CheckedLibrary& Library() { return library_; }
 
 private:
-    Mirel3th library_;
+    CheckedLibrary library_;
     HMODULE module_;
     ImportPatch malloc_;
     ImportPatch calloc_;
@@ -168,25 +168,25 @@ public:
         return "(none)";
     }
 
-    void Use(Mirel3th* library) { library_ = library; }
+    void Use(CheckedLibrary* library) { library_ = library; }
 
 private:
     LibraryBed bed_;
     ReportInbox inbox_;
     ReportWindow window_{0, inbox_.Listener()};
-    Mirel3th* library_ = nullptr;
+    CheckedLibrary* library_ = nullptr;
 };
 
 struct ExportCase {
     const char* name;
     // Makes the call and tells what it left behind; `second` is the call after memory has
     // come back, which may differ where the first one leaves state.
-    std::function<Outcome(Mirel3th&, ExhaustionBed&, bool second)> call;
+    std::function<Outcome(CheckedLibrary&, ExhaustionBed&, bool second)> call;
     // How many exports `call` calls: Init's case reads the ids back with GetUserInfo.
     int exportCalls = 1;
 };
 
-Outcome UserInfoCall(Mirel3th& library, ExhaustionBed&, bool) {
+Outcome UserInfoCall(CheckedLibrary& library, ExhaustionBed&, bool) {
     const BSTR untouched = reinterpret_cast<BSTR>(static_cast<INT_PTR>(0x5A5A));
     BSTR slot = untouched;
     const int result = library.GetUserInfo(&slot);
@@ -196,14 +196,14 @@ Outcome UserInfoCall(Mirel3th& library, ExhaustionBed&, bool) {
     return mirel::BstrText(info.Get()) == userInfoText ? Outcome::Whole : Outcome::Partial;
 }
 
-Outcome NavigateCall(int(Mirel3th::*navigate)(const wchar_t*), const wchar_t* expected, Mirel3th& library) {
+Outcome NavigateCall(int(CheckedLibrary::*navigate)(const wchar_t*), const wchar_t* expected, CheckedLibrary& library) {
     opened.clear();
     const int result = (library.*navigate)(navigateAddress);
     if (result == 0 && opened.empty()) return Outcome::Nothing;
     return result == 1 && opened == std::vector<std::wstring>{expected} ? Outcome::Whole : Outcome::Partial;
 }
 
-Outcome ReportCall(Mirel3th& library, ExhaustionBed& bed, bool) {
+Outcome ReportCall(CheckedLibrary& library, ExhaustionBed& bed, bool) {
     const size_t before = bed.ReportCount();
     library.ReportInfo(L"Open", reportDetails);
     if (bed.ReportCount() == before) return Outcome::Nothing;
@@ -215,7 +215,7 @@ Outcome ReportCall(Mirel3th& library, ExhaustionBed& bed, bool) {
 
 // A fresh library holds 0 and 0; the first call asks for 12 and 34, the second for -5
 // and 7. The texts are long enough to be copied to the heap.
-Outcome InitCall(Mirel3th& library, ExhaustionBed& bed, bool second) {
+Outcome InitCall(CheckedLibrary& library, ExhaustionBed& bed, bool second) {
     library.Init(second ? L"  -5&+7 with a tail to copy" : L"  12&34 with a tail to copy");
     plan.armed = false;
     const std::string ids = bed.InitializedIds();
@@ -226,13 +226,13 @@ Outcome InitCall(Mirel3th& library, ExhaustionBed& bed, bool second) {
 const ExportCase exportCases[] = {
     {"GetUserInfo", UserInfoCall},
     {"NavigateUrl",
-     [](Mirel3th& library, ExhaustionBed&, bool) {
-         return NavigateCall(&Mirel3th::NavigateUrl, L"https://members.example.test/page?x=1&passport=p.1&sid=S%2B1",
+     [](CheckedLibrary& library, ExhaustionBed&, bool) {
+         return NavigateCall(&CheckedLibrary::NavigateUrl, L"https://members.example.test/page?x=1&passport=p.1&sid=S%2B1",
                              library);
      }},
     {"NavigateMirelUrl",
-     [](Mirel3th& library, ExhaustionBed&, bool) {
-         return NavigateCall(&Mirel3th::NavigateMirelUrl, L"https://members.example.test/page?x=1&pp=p.1&sid=S%2B1",
+     [](CheckedLibrary& library, ExhaustionBed&, bool) {
+         return NavigateCall(&CheckedLibrary::NavigateMirelUrl, L"https://members.example.test/page?x=1&pp=p.1&sid=S%2B1",
                              library);
      }},
     {"ReportInfo", ReportCall},
@@ -301,7 +301,7 @@ TEST_P(ExhaustionTest, EveryAllocationOfTheFirstCall) {
 }
 
 struct ThreadStart {
-    Mirel3th* library;
+    CheckedLibrary* library;
     HANDLE go;
 };
 

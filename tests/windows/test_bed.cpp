@@ -1,6 +1,5 @@
 #include "test_bed.h"
 
-#include "platform/module_path.h"
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
@@ -164,28 +163,9 @@ bool SameFolder(std::wstring a, std::wstring b) {
 
 bool ComponentLoaded() { return GetModuleHandleW(L"mirelcore.dll") != nullptr; }
 
-namespace {
-
-template <typename Function>
-void Find(HMODULE module, const char* name, Function& function) {
-    function = mirel::ProcAddress<Function>(module, name);
+CheckedLibrary::CheckedLibrary(const std::wstring& path) : library_(path) {
+    if (!library_.IsLoaded()) ADD_FAILURE() << "cannot load " << ToUtf8(path) << " (error " << library_.LoadError() << ")";
 }
-
-}  // namespace
-
-Mirel3th::Mirel3th(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-    if (!module_.IsValid()) {
-        ADD_FAILURE() << "cannot load " << ToUtf8(path) << " (error " << GetLastError() << ")";
-        return;
-    }
-    Find(module_.Get(), "Init", init_);
-    Find(module_.Get(), "ReportInfo", reportInfo_);
-    Find(module_.Get(), "NavigateUrl", navigateUrl_);
-    Find(module_.Get(), "NavigateMirelUrl", navigateMirelUrl_);
-    Find(module_.Get(), "GetUserInfo", getUserInfo_);
-}
-
-bool Mirel3th::IsLoaded() const { return module_.IsValid(); }
 
 namespace {
 
@@ -212,23 +192,25 @@ auto CallExport(bool callsOverlap, Function function, const char* name, Argument
 
 }  // namespace
 
-void Mirel3th::Init(const wchar_t* text) { CallExport(callsOverlap_, init_, "Init", text); }
+void CheckedLibrary::Init(const wchar_t* text) { CallExport(callsOverlap_, library_.init, "Init", text); }
 
-void Mirel3th::ReportInfo(const wchar_t* name, const wchar_t* details) {
-    CallExport(callsOverlap_, reportInfo_, "ReportInfo", name, details);
+void CheckedLibrary::ReportInfo(const wchar_t* name, const wchar_t* details) {
+    CallExport(callsOverlap_, library_.reportInfo, "ReportInfo", name, details);
 }
 
-int Mirel3th::NavigateUrl(const wchar_t* address) {
-    return CallExport(callsOverlap_, navigateUrl_, "NavigateUrl", address);
+int CheckedLibrary::NavigateUrl(const wchar_t* address) {
+    return CallExport(callsOverlap_, library_.navigateUrl, "NavigateUrl", address);
 }
 
-int Mirel3th::NavigateMirelUrl(const wchar_t* address) {
-    return CallExport(callsOverlap_, navigateMirelUrl_, "NavigateMirelUrl", address);
+int CheckedLibrary::NavigateMirelUrl(const wchar_t* address) {
+    return CallExport(callsOverlap_, library_.navigateMirelUrl, "NavigateMirelUrl", address);
 }
 
-int Mirel3th::GetUserInfo(BSTR* slot) { return CallExport(callsOverlap_, getUserInfo_, "GetUserInfo", slot); }
+int CheckedLibrary::GetUserInfo(BSTR* slot) {
+    return CallExport(callsOverlap_, library_.getUserInfo, "GetUserInfo", slot);
+}
 
-int Mirel3th::GetUserInfoResult() {
+int CheckedLibrary::GetUserInfoResult() {
     UniqueBstr info;
     return GetUserInfo(info.Put());
 }
@@ -245,7 +227,7 @@ LibraryBed::LibraryBed(Component component)
     if (component == Component::Normal) CopyInto(ProductFile(L"bin\\mirelcore.dll"), Folder());
     if (component == Component::NoFactory) CopyInto(ProductFile(L"bin\\nofactory\\mirelcore.dll"), Folder());
     WriteConfig(Json::object());
-    library_ = std::make_unique<Mirel3th>(folder_.File(L"mirel3th.dll"));
+    library_ = std::make_unique<CheckedLibrary>(folder_.File(L"mirel3th.dll"));
 }
 
 LibraryBed::~LibraryBed() {

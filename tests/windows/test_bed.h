@@ -3,9 +3,9 @@
 // it, and the library loaded from there the way an add-on module loads it.
 #pragma once
 
-#include "include/mirel3th.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
+#include "tools/common/mirel3th_library.h"
 #include "tools/common/report_window.h"
 #include "tools/common/utf8_string.h"
 
@@ -119,15 +119,14 @@ std::wstring CurrentDirectory();
 bool SameFolder(std::wstring a, std::wstring b);
 bool ComponentLoaded();
 
-// The five exports, called through pointers got by their undecorated names. After every
-// call the test checks that no component was left loaded, unless told that calls overlap.
-class Mirel3th {
+// The five exports of the library at `path`, loaded as the host loads it. A library that
+// does not load, or an export it lacks, fails the test; after every call the test checks
+// that no component was left loaded, unless told that calls overlap.
+class CheckedLibrary {
 public:
-    explicit Mirel3th(const std::wstring& path);
-    Mirel3th(const Mirel3th&) = delete;
-    Mirel3th& operator=(const Mirel3th&) = delete;
+    explicit CheckedLibrary(const std::wstring& path);
 
-    bool IsLoaded() const;
+    bool IsLoaded() const { return library_.IsLoaded(); }
     // While calls run on several threads at once, another call may hold the component
     // at any moment: such a test turns the check after each call off (before its threads
     // start) and checks once they have ended.
@@ -141,13 +140,8 @@ public:
     int GetUserInfoResult();
 
 private:
-    UniqueModule module_;
+    tools::Mirel3th library_;
     bool callsOverlap_ = false;
-    MIREL3TH_INIT_FN init_ = nullptr;
-    MIREL3TH_REPORTINFO_FN reportInfo_ = nullptr;
-    MIREL3TH_NAVIGATEURL_FN navigateUrl_ = nullptr;
-    MIREL3TH_NAVIGATEMIRELURL_FN navigateMirelUrl_ = nullptr;
-    MIREL3TH_GETUSERINFO_FN getUserInfo_ = nullptr;
 };
 
 enum class Component { Normal, NoFactory, None };
@@ -167,7 +161,7 @@ public:
     LibraryBed& operator=(const LibraryBed&) = delete;
 
     const std::wstring& Folder() const { return folder_.Path(); }
-    Mirel3th& Library() { return *library_; }
+    CheckedLibrary& Library() { return *library_; }
     // Unloads the bed's own instance, so that a test can load and unload the library itself.
     void UnloadLibrary() { library_.reset(); }
     void WriteConfig(const Json& config) const;
@@ -185,7 +179,7 @@ private:
     ScopedEnvironment logVariable_;
     ScopedEnvironment urlVariable_;
     ScopedEnvironment traceVariable_;
-    std::unique_ptr<Mirel3th> library_;
+    std::unique_ptr<CheckedLibrary> library_;
 };
 
 // A firstId no other test process of this Wine prefix has had while it runs, so parallel

@@ -570,7 +570,7 @@ TEST(TraceThreads, EveryLineArrivesWhole) {
     bed.WriteConfig({{"account", SmallAccountRecord}});
     bed.Library().Init(L"5&6");
     const TraceFile trace(bed.Folder() + L"trace.log");
-    Mirel3th& library = bed.Library();
+    CheckedLibrary& library = bed.Library();
     library.SetCallsOverlap(true);
 
     const Lines userInfoCall = WithFolder(loadCases[0].events, bed.Folder());

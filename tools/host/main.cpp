@@ -1,10 +1,9 @@
 // mirel3th-host: loads mirel3th.dll the way an add-on module does (LoadLibraryW, then
 // GetProcAddress by the undecorated names) and calls its exports in the order given on
 // the command line, printing one UTF-8 line per call.
-#include "include/mirel3th.h"
-#include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
+#include "tools/common/mirel3th_library.h"
 #include "tools/common/utf8_string.h"
 
 #include <windows.h>
@@ -135,23 +134,6 @@ std::wstring ParseOptions(const std::vector<std::wstring>& args, Options& option
     return {};
 }
 
-// Owns one loaded DLL for the length of the run.
-class LoadedLibrary {
-public:
-    explicit LoadedLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {}
-
-    bool Loaded() const { return module_.IsValid(); }
-    HMODULE Module() const { return module_.Get(); }
-
-    template <typename Fn>
-    Fn Find(const char* name) const {
-        return mirel::ProcAddress<Fn>(module_.Get(), name);
-    }
-
-private:
-    mirel::UniqueModule module_;
-};
-
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The library finds its component beside itself and, failing that, in the system's
@@ -159,7 +141,7 @@ bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str
 // says so before the calls, and where the kit keeps the development component (its
 // dev folder beside bin). It copies nothing: which component a library uses is the
 // caller's choice.
-void WarnWithoutComponent(const LoadedLibrary& dll) {
+void WarnWithoutComponent(const mirel::tools::Mirel3th& dll) {
     const std::wstring folder = mirel::ModuleFolder(dll.Module());
     if (folder.empty() || FileExists(folder + L"mirelcore.dll")) return;
     PrintError(L"no mirelcore.dll beside " + mirel::ModuleFilePath(dll.Module()) +
@@ -177,25 +159,23 @@ void WarnWithoutComponent(const LoadedLibrary& dll) {
     }
 }
 
-std::wstring RunCall(const LoadedLibrary& dll, const Call& call) {
-    const char* exportName = call.info->exportName;
+std::wstring RunCall(const mirel::tools::Mirel3th& dll, const Call& call) {
     const std::wstring name = call.info->name;
     switch (call.info->command) {
     case Command::Init:
-        dll.Find<MIREL3TH_INIT_FN>(exportName)(call.arguments[0].c_str());
+        dll.init(call.arguments[0].c_str());
         return name + L" " + call.arguments[0];
     case Command::Report:
         // ReportInfo has no result: whether a report window took the message is not known here.
-        dll.Find<MIREL3TH_REPORTINFO_FN>(exportName)(call.arguments[0].c_str(), call.arguments[1].c_str());
+        dll.reportInfo(call.arguments[0].c_str(), call.arguments[1].c_str());
         return name + L" called";
     case Command::Navigate:
-        return name + L" " + std::to_wstring(dll.Find<MIREL3TH_NAVIGATEURL_FN>(exportName)(call.arguments[0].c_str()));
+        return name + L" " + std::to_wstring(dll.navigateUrl(call.arguments[0].c_str()));
     case Command::MirelNavigate:
-        return name + L" " +
-               std::to_wstring(dll.Find<MIREL3TH_NAVIGATEMIRELURL_FN>(exportName)(call.arguments[0].c_str()));
+        return name + L" " + std::to_wstring(dll.navigateMirelUrl(call.arguments[0].c_str()));
     case Command::UserInfo: {
         mirel::UniqueBstr info;
-        const int result = dll.Find<MIREL3TH_GETUSERINFO_FN>(exportName)(info.Put());
+        const int result = dll.getUserInfo(info.Put());
         std::wstring line = name + L" " + std::to_wstring(result);
         if (result != 0) line += info.IsValid() ? L" " + mirel::BstrText(info.Get()) : L" (no string)";
         return line;
@@ -224,13 +204,13 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     const std::wstring dllPath = options.dllPath.empty() ? mirel::ModuleFolder(nullptr) + L"mirel3th.dll" : options.dllPath;
-    const LoadedLibrary dll(dllPath);
-    if (!dll.Loaded()) {
-        PrintError(L"cannot load " + dllPath + L" (error " + std::to_wstring(GetLastError()) + L")");
+    const mirel::tools::Mirel3th dll(dllPath);
+    if (!dll.IsLoaded()) {
+        PrintError(L"cannot load " + dllPath + L" (error " + std::to_wstring(dll.LoadError()) + L")");
         return ExitMissing;
     }
     for (const Call& call : options.calls) {
-        if (!dll.Find<void*>(call.info->exportName)) {
+        if (!dll.Exports(call.info->exportName)) {
             const std::string exportName = call.info->exportName;
             PrintError(dllPath + L" has no export " + std::wstring(exportName.begin(), exportName.end()));
             return ExitMissing;
