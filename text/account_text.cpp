@@ -3,9 +3,7 @@
 #include <cstdio>
 
 #include "text/text_units.h"
-#include "json/reader.h"
 #include "json/value.h"
-#include "json/writer.h"
 
 namespace mirel {
 namespace {

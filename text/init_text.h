@@ -11,8 +11,9 @@ struct InitIds {
     std::int32_t secondId = 0;
 };
 
-// Hosts pass small integers (resource ids, handles) where a text is expected;
-// nothing below this address is ever read as a pointer.
+// Hosts pass small integers (resource ids, handles) where Init expects its text, so
+// Init reads nothing below this address as a pointer. The other exports read any
+// pointer that is not null.
 inline constexpr std::uintptr_t LowestTextAddress = 0x10000;
 
 inline bool IsReadableText(const void* text) {

@@ -4,7 +4,7 @@
 // switch tracing on and off while it runs. Unset or empty, nothing is opened. Set,
 // the call appends one UTF-8 line per event:
 //
-//   2026-12-23T17:41:03.120Z pid 32 tid 48 GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126
+//   2026-12-23T17:41:03.120Z pid 32 tid 48 GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126 (Module not found)
 //
 // Lines go out with one WriteFile each, at the end of a file opened for appending and
 // shared with every other writer, under a lock on the file that every writer takes, so

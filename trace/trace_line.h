@@ -30,7 +30,7 @@ struct ShellResult {
     std::intptr_t value;
 };
 
-// A code with a short text of its own: "6 (a colon must follow a member key)"; a null
+// A code with a short text of its own: "6 (expected ':' after the member key)"; a null
 // text leaves the code bare.
 struct NamedCode {
     std::int64_t code;
