@@ -24,6 +24,24 @@ Text Nested(int32_t levels, std::u16string_view opener, std::u16string_view clos
     return text;
 }
 
+// Nested(levels, ...) around "1" in the styled layout with a step of 1, from the inside
+// out: each level one space deeper than the one around it.
+Text StyledNested(int32_t levels, bool arrays) {
+    Text text = u"1";
+    for (int32_t depth = levels - 1; depth >= 0; --depth) {
+        const Text inside(static_cast<size_t>(depth) + 1, u' ');
+        const Text own(static_cast<size_t>(depth), u' ');
+        if (!arrays) {
+            text = u"{\r\n" + inside + u"\"k\" : " + text + u"\r\n" + own + u"}";
+        } else if (depth == levels - 1) {
+            text = u"[" + text + u"]";  // one scalar stays on its line
+        } else {
+            text = u"[\r\n" + inside + text + u"\r\n" + own + u"]";
+        }
+    }
+    return text;
+}
+
 TEST(NestingLimit, TheDeepestAllowedTextIsReadWrittenAndDestroyed) {
     for (const auto& [opener, closer] : {std::pair{u"[", u"]"}, std::pair{u"{\"k\":", u"}"}}) {
         const Text text = Nested(MaxNestingDepth, opener, closer, u"1");
@@ -31,7 +49,8 @@ TEST(NestingLimit, TheDeepestAllowedTextIsReadWrittenAndDestroyed) {
         ASSERT_EQ(document.Parse(text.c_str()), 1);
         EXPECT_EQ(document.ToText(), text);
         Text styled;
-        EXPECT_TRUE(document.Target()->Write(styled, 1, 0, 1));
+        document.Target()->Write(styled, 1, 0, 1);
+        EXPECT_EQ(styled, StyledNested(MaxNestingDepth, std::u16string_view(opener) == u"["));
         Document again;
         EXPECT_EQ(again.Parse(styled.c_str()), 1);
         EXPECT_EQ(again.ToText(), text);

@@ -14,7 +14,7 @@ namespace {
 
 Text Styled(const Document& document, int indent = 0, int step = 4) {
     Text out;
-    EXPECT_TRUE(document.Target()->Write(out, 1, indent, step));
+    document.Target()->Write(out, 1, indent, step);
     return out;
 }
 
@@ -97,7 +97,7 @@ TEST(Layouts, WriteAppendsAfterWhatIsAlreadyThere) {
     ValueLong number(nullptr);
     number.number = 42;
     Text out = u"n=";
-    EXPECT_TRUE(number.Write(out, 0, 0, 4));
+    number.Write(out, 0, 0, 4);
     EXPECT_EQ(out, u"n=42");
     WriteIndent(out, 3);
     WriteIndent(out, 0);
@@ -140,7 +140,7 @@ TEST(Escapes, AMixedTextAndATextWithANul) {
     ValueString text(nullptr);
     text.text = u"\"\\/\t\x0B\x7F\xE9\x4E2D";
     Text out;
-    EXPECT_TRUE(text.Write(out, 1, 8, 4));
+    text.Write(out, 1, 8, 4);
     EXPECT_EQ(out, u"\"\\\"\\\\\\/\\t\\u000b\\u007f\\u00e9\x4E2D\"");
 
     text.text = Text(u"ab\0cd", 5);

@@ -57,7 +57,12 @@ static void CheckUserInfo(void) {
     SysFreeString(info); /* the caller owns it */
 }
 
+/* Where the frame of a function called from main begins. A call whose callee pops
+ * other than what its caller pushed leaves main's stack pointer moved, and so this. */
+static __declspec(noinline) void* StackMark(void) { return __builtin_frame_address(0); }
+
 int main(void) {
+    void* const mark = StackMark();
     /* An id no other test's report window uses: the tests share one Wine prefix. */
     Init(L"9041&77");
     CheckUserInfo();
@@ -68,10 +73,10 @@ int main(void) {
     Check(NavigateUrl(L"") == 0, "NavigateUrl with an empty address returns 0");
     Check(NavigateMirelUrl(L"") == 0, "NavigateMirelUrl with an empty address returns 0");
 
-    /* No report window exists for 9041: the call has nothing to report and must return. */
+    /* No report window exists for 9041: the call has nothing to report and returns. */
     ReportInfo(L"Open", L"x=1");
     ReportInfo(NULL, NULL);
-    Check(1, "ReportInfo without a report window returns");
+    Check(StackMark() == mark, "every call pops its own arguments (__stdcall): main's stack is where it was");
 
     /* Still sound after the calls above: the stack and the module state survived them. */
     CheckUserInfo();

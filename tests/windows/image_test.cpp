@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace mirel::test;
 
@@ -46,13 +47,37 @@ void ExpectImportsOnlyFromSystemDlls(const Image& image) {
 
 TEST_F(ImageTest, ImportsOnlyFromSystemDlls) { ExpectImportsOnlyFromSystemDlls(LoadedImage()); }
 
-// A TLS index taken at every load and never given back ends a host that reloads the
-// library about a thousand times.
+// A TLS index taken at every load and never given back ends a host that reloads a DLL
+// about a thousand times. So after a run of loads, calls and unloads, the process can
+// take as many indices as before. The first run comes before the count: what this
+// process sets up once on its first calls is no leak.
+DWORD FreeTlsIndices() {
+    std::vector<DWORD> taken;
+    for (DWORD index = TlsAlloc(); index != TLS_OUT_OF_INDEXES; index = TlsAlloc()) taken.push_back(index);
+    for (const DWORD index : taken) TlsFree(index);
+    return static_cast<DWORD>(taken.size());
+}
+
+template <typename LoadAndUnload>
+void ExpectNoTlsIndexKept(LoadAndUnload loadAndUnload) {
+    loadAndUnload();
+    const DWORD before = FreeTlsIndices();
+    ASSERT_GT(before, 0u);
+    constexpr int Loads = 20;
+    for (int load = 0; load < Loads; ++load) loadAndUnload();
+    EXPECT_EQ(FreeTlsIndices(), before) << Loads << " loads kept TLS indices";
+}
+
 TEST_F(ImageTest, GivesBackTheTlsIndexItTakes) {
-    const auto imports = LoadedImage().Imports();
-    const auto kernel = imports.find("kernel32.dll");
-    ASSERT_NE(kernel, imports.end());
-    EXPECT_LE(kernel->second.count("TlsAlloc"), kernel->second.count("TlsFree")) << "TlsAlloc without TlsFree";
+    bed_.WriteConfig({{"account", SmallAccountRecord}});
+    bed_.UnloadLibrary();
+    ExpectNoTlsIndexKept([this] {
+        CheckedLibrary library(bed_.Folder() + L"mirel3th.dll");
+        ASSERT_TRUE(library.IsLoaded());
+        library.Init(L"12&34");
+        EXPECT_EQ(library.GetUserInfoResult(), 1);
+        library.ReportInfo(L"Open", L"x=1");
+    });
 }
 
 // The library loads the component for every call. The C++ exception runtime registers a
@@ -70,7 +95,14 @@ TEST_P(ComponentImageTest, CarriesNoRuntimeThatLeaksAtUnload) {
     for (const char* create : {"CreateSemaphoreA", "CreateSemaphoreW", "CreateSemaphoreExA", "CreateSemaphoreExW"}) {
         EXPECT_EQ(kernel->second.count(create), 0u) << create;
     }
-    EXPECT_LE(kernel->second.count("TlsAlloc"), kernel->second.count("TlsFree")) << "TlsAlloc without TlsFree";
+}
+
+TEST_P(ComponentImageTest, GivesBackTheTlsIndexItTakes) {
+    const ScopedEnvironment noLog(L"MIRELCORE_LOG", nullptr);
+    ExpectNoTlsIndexKept([path = ProductFile(GetParam())] {
+        const mirel::UniqueModule module(LoadLibraryW(path.c_str()));
+        ASSERT_TRUE(module.IsValid());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Components, ComponentImageTest,

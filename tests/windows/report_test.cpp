@@ -107,10 +107,21 @@ TEST(ReportWindowNames, BothNamesMustMatch) {
     EXPECT_TRUE(otherClass.Reports().empty());
 }
 
-TEST(ReportWithoutWindow, ReturnsQuietly) {
+// A report with no window to take it is dropped, not kept for later, and the next call
+// looks for the window anew: a window that opens in between receives the later report
+// alone.
+TEST(ReportWithoutWindow, IsDroppedAndTheNextCallFindsTheWindow) {
     LibraryBed bed;
-    bed.Library().Init((std::to_wstring(UniqueFirstId()) + L"&0").c_str());
-    bed.Library().ReportInfo(L"Open", L"x=1");
+    const int firstId = UniqueFirstId();
+    bed.Library().Init((std::to_wstring(firstId) + L"&0").c_str());
+    bed.Library().ReportInfo(L"Early", L"x=1");
+    ReportInbox inbox;
+    ReportWindow window(firstId, inbox.Listener());
+    ASSERT_TRUE(window.IsOpen());
+    bed.Library().ReportInfo(L"Late", L"x=2");
+    const std::vector<Report> reports = inbox.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, L"actionname=Late&x=2");
 }
 
 // A report window whose thread is stuck: ReportInfo must give up on it rather than wait
