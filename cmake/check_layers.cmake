@@ -4,7 +4,7 @@
 # and json/; config/; trace/ (over platform/); text/ (over json/ and platform/);
 # membership/ (over config/, trace/ and platform/); exports/ (over all of them). tools/
 # stand beside and use the platform, the component interfaces, the report window's
-# names of text/ and the header; tests/ and bench/ may use anything.
+# names of text/, the trace (into which the development component writes) and the header; tests/ and bench/ may use anything.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_platform    platform)
@@ -14,7 +14,7 @@ set(allowed_trace       trace platform)
 set(allowed_text        text json platform)
 set(allowed_membership  membership config trace platform)
 set(allowed_exports     exports membership config trace text json platform include)
-set(allowed_tools       tools membership text platform include)
+set(allowed_tools       tools membership text trace platform include)
 
 set(our_folders platform json config trace text membership exports tools include tests bench)
 set(violations "")

@@ -58,7 +58,8 @@ private:
 // export's name and holds the file open until the call returns.
 class Trace {
 public:
-    // `exportName` must outlive the object (a literal).
+    // `exportName` must outlive the object (a literal). The development component
+    // writes as "mirelcore.dll (development)".
     explicit Trace(const char* exportName) noexcept;
     ~Trace();
     Trace(const Trace&) = delete;

@@ -2,6 +2,7 @@
 // tests trust it to hand out what its config says, fail the way it is told to, and log
 // every call.
 #include "test_bed.h"
+#include "trace_file.h"
 
 #include "membership/mirel_interfaces.h"
 #include "platform/module_path.h"
@@ -236,36 +237,161 @@ private:
     std::vector<std::wstring> texts_;
 };
 
+// What the component says, in the three places it says it: its call log, the library's
+// trace when MIREL3TH_TRACE names a file, and a debugger. Each line after "config <path>: ".
+class ComponentSaysTest : public ComponentTest {
+protected:
+    // Calls the factory for IMirelUserInfo once and expects exactly `lines`, about the
+    // config at `path`, in each of the three places.
+    void ExpectSaid(const Lines& lines, const std::wstring& path) {
+        const DebuggerOutput debugger;
+        IMirelUserInfo* info = Create<IMirelUserInfo>();
+        ASSERT_NE(info, nullptr);
+        info->Release();
+        Lines log{"load"}, events;
+        std::vector<std::wstring> texts;
+        for (const std::string& line : lines) {
+            const std::string said = "config " + ToUtf8(path) + ": " + line;
+            log.push_back(said);
+            events.push_back("mirelcore.dll (development): " + said);
+            texts.push_back(L"mirelcore.dll (development): " + FromUtf8(said) + L"\n");
+        }
+        log.insert(log.end(), {"factory IMirelUserInfo", "Release IMirelUserInfo"});
+        EXPECT_EQ(Log(), log);
+        EXPECT_EQ(trace_.Events(), events);
+        EXPECT_EQ(debugger.Texts(), texts);
+    }
+
+    std::wstring ConfigFile() const { return folder_.File(L"mirelcore.json"); }
+
+    const TraceFile trace_{folder_.File(L"trace.log")};
+};
+
 struct UnusableConfigCase {
     const char* name;
-    std::optional<std::string> text;  // none: no file
-    const char* why;
+    std::optional<std::string> bytes;  // none: no file
+    std::string why;
 };
 
 void PrintTo(const UnusableConfigCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-class ComponentConfigTest : public ComponentTest, public ::testing::WithParamInterface<UnusableConfigCase> {};
+class ComponentConfigTest : public ComponentSaysTest, public ::testing::WithParamInterface<UnusableConfigCase> {};
 
-// Every call of the library would fail for want of a record: the component says why,
-// with the path it looked at, in its log and to a debugger, on each factory call.
+// A file it cannot use leaves every call of the library without a record: the component
+// says why, with the path it looked at, on each factory call.
 TEST_P(ComponentConfigTest, SaysWhyItCannotUseTheConfig) {
-    const std::wstring path = folder_.File(L"mirelcore.json");
-    if (GetParam().text) WriteUtf8File(path, *GetParam().text);
-    const std::string said = "config " + ToUtf8(path) + ": " + GetParam().why;
-    const DebuggerOutput debugger;
+    if (GetParam().bytes) WriteUtf8File(ConfigFile(), *GetParam().bytes);
+    ExpectSaid({GetParam().why}, ConfigFile());
     IMirelUserInfo* info = Create<IMirelUserInfo>();
     ASSERT_NE(info, nullptr);
+    mirel::UniqueBstr record;
+    EXPECT_EQ(info->GetAccountRecord(record.Put()), S_FALSE);
     info->Release();
-    EXPECT_EQ(Log(), (Lines{"load", said, "factory IMirelUserInfo", "Release IMirelUserInfo"}));
-    EXPECT_EQ(debugger.Texts(), std::vector<std::wstring>{L"mirelcore: " + FromUtf8(said) + L"\n"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, ComponentConfigTest,
-                         ::testing::Values(UnusableConfigCase{"Missing", std::nullopt, "missing (error 2)"},
-                                           UnusableConfigCase{"NoValidJson", "{\"account\": \"a\",}", "no valid JSON"},
-                                           UnusableConfigCase{"Empty", "", "no valid JSON"},
-                                           UnusableConfigCase{"NoObject", "[\"account\"]", "no JSON object"}),
-                         mirel::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Configs, ComponentConfigTest,
+    ::testing::Values(
+        UnusableConfigCase{"Missing", std::nullopt, "missing: error 2 (File not found)"},
+        UnusableConfigCase{"Empty", "", "not JSON: the file is empty"},
+        UnusableConfigCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", "not JSON: the file is empty"},
+        UnusableConfigCase{"OnlyWhiteSpace", "\r\n  \r\n", "not JSON at line 3, column 1: the file ends where a value should start"},
+        UnusableConfigCase{"Truncated", "{\n  \"account\": {\"passport\": \"p\"",
+                           "not JSON at line 2, column 30: the file ends inside an object"},
+        UnusableConfigCase{"TruncatedInAString", "{\"sessionId\": \"S-", "not JSON at line 1, column 18: the file ends inside a string"},
+        UnusableConfigCase{"TrailingComma", "{\"account\": \"a\",\r\n}",
+                           "not JSON at line 1, column 16: a comma before the closing bracket (JSON allows none there)"},
+        UnusableConfigCase{"NoColon", "{\n  \"account\" \"a\"}", "not JSON at line 2, column 13: expected ':' after the member key"},
+        UnusableConfigCase{"NoComma", "{\"a\": 1 \"b\": 2}", "not JSON at line 1, column 9: expected ',' or '}' after a member"},
+        UnusableConfigCase{"KeyWithoutQuotes", "{account: 1}", "not JSON at line 1, column 2: expected a member key in double quotes"},
+        // The column counts characters: "é" is two bytes of UTF-8 and one column.
+        UnusableConfigCase{"BackslashOfAPath", "{\"sessionId\": \"\xC3\xA9:\\addon\"}",
+                           "not JSON at line 1, column 18: an unknown escape (a backslash is written \\\\)"},
+        UnusableConfigCase{"LineBreakInAString", "{\"sessionId\": \"a\nb\"}",
+                           "not JSON at line 1, column 17: a control character in a string (a line break is written \\n)"},
+        UnusableConfigCase{"SingleQuotes", "{\"sessionId\": 'S'}", "not JSON at line 1, column 15: expected a value"},
+        UnusableConfigCase{"TwoValues", "{} {}", "not JSON at line 1, column 4: more after the value, which must be the only one"},
+        UnusableConfigCase{"Utf16", std::string("\xFF\xFE{\0}\0", 6),
+                           "not JSON: the file is UTF-16 (it starts with a UTF-16 byte order mark); save it as UTF-8"},
+        UnusableConfigCase{"Array", "[1,2]", "not a JSON object but an array"},
+        UnusableConfigCase{"Number", "42", "not a JSON object but a number"},
+        UnusableConfigCase{"String", "\"account\"", "not a JSON object but a string"}),
+    mirel::CaseName());
+
+TEST_F(ComponentSaysTest, MissingFolder) {
+    const std::wstring path = folder_.File(L"nowhere\\mirelcore.json");
+    const ScopedEnvironment config(L"MIRELCORE_CONFIG", path);
+    ExpectSaid({"missing: error 3 (Path not found)"}, path);
+}
+
+TEST_F(ComponentSaysTest, UnreadableBecauseAFolder) {
+    ASSERT_TRUE(CreateDirectoryW(ConfigFile().c_str(), nullptr));
+    ExpectSaid({"cannot be read: error 5 (Access denied)"}, ConfigFile());
+}
+
+TEST_F(ComponentSaysTest, UnreadableBecauseLocked) {
+    WriteUtf8File(ConfigFile(), "{}");
+    const mirel::UniqueFile locked(
+        CreateFileW(ConfigFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(locked.IsValid());
+    ExpectSaid({"cannot be read: error 32 (Sharing violation)"}, ConfigFile());
+}
+
+// What editors on Windows often put first: taken as UTF-8's mark, without a word.
+TEST_F(ComponentSaysTest, AcceptsAUtf8ByteOrderMark) {
+    WriteUtf8File(ConfigFile(), "\xEF\xBB\xBF{\"account\": \"marked\"}");
+    ExpectSaid({}, ConfigFile());
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
+    ASSERT_NE(info, nullptr);
+    mirel::UniqueBstr record;
+    info->GetAccountRecord(record.Put());
+    EXPECT_EQ(mirel::BstrText(record.Get()), L"marked");
+    info->Release();
+}
+
+struct MemberCase {
+    const char* name;
+    Json config;
+    Lines said;
+};
+
+void PrintTo(const MemberCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ComponentMemberTest : public ComponentSaysTest, public ::testing::WithParamInterface<MemberCase> {};
+
+// A member of another type, an unknown value or an unknown name: each is said, and the
+// rest of the config is used.
+TEST_P(ComponentMemberTest, SaysWhatItCannotUse) {
+    WriteConfig(GetParam().config);
+    ExpectSaid(GetParam().said, ConfigFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, ComponentMemberTest,
+    ::testing::Values(
+        MemberCase{"InterfaceNotAnObject",
+                   {{"userInfo", "fail"}, {"server", Json::array()}},
+                   {"userInfo is a string, not an object: left out, the factory and Initialize succeed",
+                    "server is an array, not an object: left out, the factory and Initialize succeed"}},
+        MemberCase{"FactoryNotAString", {{"userInfo", {{"factory", 0}}}},
+                   {"userInfo.factory is a number, not a string: taken as \"ok\""}},
+        MemberCase{"FactoryUnknown", {{"server", {{"factory", "Fail"}}}},
+                   {"server.factory is none of \"ok\", \"fail\", \"null\", \"fail-with-pointer\": taken as \"ok\""}},
+        MemberCase{"InitializeNotAString", {{"userInfo", {{"initialize", true}}}},
+                   {"userInfo.initialize is a truth value, not a string: taken as \"ok\""}},
+        MemberCase{"InitializeUnknown", {{"userInfo", {{"initialize", "0x800700020"}}}},
+                   {"userInfo.initialize is none of \"ok\", \"fail\" and \"0x\" with 1 to 8 hex digits: taken as \"ok\""}},
+        MemberCase{"UnknownNames",
+                   {{"sessionID", "S"}, {"userInfo", {{"initialise", "fail"}}}, {"passport", "p"}},
+                   {"sessionID is no member the component reads (account, sessionId, userInfo, server): left alone",
+                    "passport is no member the component reads (account, sessionId, userInfo, server): left alone",
+                    "userInfo.initialise is no member the component reads (factory, initialize): left alone"}},
+        // Any account and session id are handed out, null and absent ones are none.
+        MemberCase{"EveryTypeItTakes",
+                   {{"account", 42}, {"sessionId", nullptr}, {"userInfo", nullptr},
+                    {"server", {{"factory", "null"}, {"initialize", "0x80004005"}}}},
+                   {}}),
+    mirel::CaseName());
 
 TEST_F(ComponentTest, ReadsTheConfigWithoutAWord) {
     WriteConfig(Json::object());

@@ -9,7 +9,7 @@ namespace mirel::test {
 bool ParseTraceLine(const std::string& line, TraceEvent& parts) {
     static const std::regex pattern(
         R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (pid \d+ tid \d+) )"
-        R"(((?:Init|ReportInfo|NavigateUrl|NavigateMirelUrl|GetUserInfo): [^\r\n]+))");
+        R"(((?:Init|ReportInfo|NavigateUrl|NavigateMirelUrl|GetUserInfo|mirelcore\.dll \(development\)): [^\r\n]+))");
     std::smatch match;
     if (!std::regex_match(line, match, pattern)) return false;
     parts = {match[1].str(), match[2].str()};

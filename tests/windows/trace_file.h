@@ -8,7 +8,8 @@
 
 namespace mirel::test {
 
-// One line: the time, "pid <n> tid <n>", then the export's name once, a colon and the
+// One line: the time, "pid <n> tid <n>", then the writer (an export, or the development
+// component as "mirelcore.dll (development)") once, a colon and the
 // event. `writer` is "pid <n> tid <n>", `event` is "<Export>: <event>".
 struct TraceEvent {
     std::string writer;

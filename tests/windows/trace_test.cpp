@@ -189,6 +189,60 @@ INSTANTIATE_TEST_SUITE_P(
                      LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":""})"}),
     mirel::CaseName());
 
+// The development component writes into the same trace what it cannot use of its
+// config, marked as its own, between the loader's lines: the whole call as a user sees it.
+struct ConfigCase {
+    const char* name;
+    const char* bytes;
+    Lines said;  // after "mirelcore.dll (development): config {folder}mirelcore.json: "
+    Lines after;
+};
+
+void PrintTo(const ConfigCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class TraceOfComponentConfigTest : public ::testing::TestWithParam<ConfigCase> {};
+
+const Lines noRecord = {"GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000 (S_OK)",
+                        "GetUserInfo: IMirelUserInfo: GetAccountRecord returned 0x00000001 (S_FALSE), no account record",
+                        "GetUserInfo: returns 0"};
+
+TEST_P(TraceOfComponentConfigTest, SaysWhatItCannotUse) {
+    LibraryBed bed;
+    bed.Library().Init(L"5&6");
+    if (GetParam().bytes != nullptr) {
+        WriteUtf8File(bed.Folder() + L"mirelcore.json", GetParam().bytes);
+    } else {
+        DeleteFileW((bed.Folder() + L"mirelcore.json").c_str());
+    }
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    bed.Library().GetUserInfoResult();
+    Lines expected{"GetUserInfo: IMirelUserInfo: loaded {folder}mirelcore.dll"};
+    for (const std::string& said : GetParam().said) {
+        expected.push_back("mirelcore.dll (development): config {folder}mirelcore.json: " + said);
+    }
+    expected.push_back("GetUserInfo: IMirelUserInfo: MirelGetClassObject returned 0x00000000 (S_OK)");
+    expected.insert(expected.end(), GetParam().after.begin(), GetParam().after.end());
+    EXPECT_EQ(trace.Events(), WithFolder(expected, bed.Folder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, TraceOfComponentConfigTest,
+    ::testing::Values(
+        ConfigCase{"Missing", nullptr, {"missing: error 2 (File not found)"}, noRecord},
+        ConfigCase{"Empty", "", {"not JSON: the file is empty"}, noRecord},
+        ConfigCase{"Truncated", "{\"account\": {\"passport\": \"p\"}",
+                   {"not JSON at line 1, column 30: the file ends inside an object"}, noRecord},
+        ConfigCase{"Array", "[1,2]", {"not a JSON object but an array"}, noRecord},
+        ConfigCase{"MemberOfAnotherType", "{\"account\": \"{}\", \"userInfo\": {\"initialize\": 2}}",
+                   {"userInfo.initialize is a number, not a string: taken as \"ok\""},
+                   {"GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000 (S_OK)",
+                    "GetUserInfo: the account record is a JSON object of 2 units", "GetUserInfo: returns 1"}},
+        // Accepted as UTF-8's mark, without a word.
+        ConfigCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF{\"account\": \"{}\"}", {},
+                   {"GetUserInfo: IMirelUserInfo: Initialize(5, 6) returned 0x00000000 (S_OK)",
+                    "GetUserInfo: the account record is a JSON object of 2 units", "GetUserInfo: returns 1"}}),
+    mirel::CaseName());
+
 TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
     LibraryBed bed(Component::None);
     const ComponentOnSearchPath searchPath;

@@ -12,6 +12,7 @@ namespace mirelcore {
 class LogLine {
 public:
     explicit LogLine(const char* event) { line_.Append(event); }
+    LogLine(const char* event, std::size_t size) { line_.Append(event, size); }
 
     LogLine& Add(const char* text) {
         line_.Append(text);

@@ -37,9 +37,10 @@ struct ComponentConfig {
     InterfaceBehaviour server;
 
     // A missing, unreadable or malformed file gives the defaults: both interfaces work,
-    // no account record and no session id. That the file could not be used, and where
-    // it was looked for, goes to the call log and to the debugger (OutputDebugStringW),
-    // since the library's calls then fail without saying why.
+    // no account record and no session id; a member of another type, or an unknown
+    // value, reads as its default. The library's calls then fail or come out empty
+    // without saying why, so the component says it, with the path it looked at: in the
+    // call log, in the library's trace (MIREL3TH_TRACE) and to a debugger.
     static ComponentConfig Load();
 };
 

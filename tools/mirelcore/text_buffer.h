@@ -87,6 +87,15 @@ public:
         return text[at] == Unit();
     }
 
+    // The same, against ASCII characters, unit by unit.
+    bool EqualsAscii(const char* ascii) const {
+        std::size_t at = 0;
+        for (; at < size_; ++at) {
+            if (ascii[at] == '\0' || static_cast<Unit>(static_cast<unsigned char>(ascii[at])) != units_[at]) return false;
+        }
+        return ascii[at] == '\0';
+    }
+
 private:
     static constexpr Unit Empty = Unit();
 

@@ -33,11 +33,12 @@ WideText ThisModuleFolder() {
     return path;
 }
 
-bool ReadWholeFile(const wchar_t* path, Bytes& bytes) {
-    return mirel::ReadWholeFile(path, [&bytes](const char* piece, DWORD count) {
+DWORD ReadWholeFile(const wchar_t* path, Bytes& bytes) {
+    const bool whole = mirel::ReadWholeFile(path, [&bytes](const char* piece, DWORD count) {
         bytes.Append(piece, count);
         return !bytes.Failed();
     });
+    return whole ? ERROR_SUCCESS : GetLastError();
 }
 
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count) {

@@ -14,8 +14,9 @@ bool EnvironmentValue(const wchar_t* name, WideText& value);
 // The folder of this DLL's file, up to and including its last backslash.
 WideText ThisModuleFolder();
 
-// False when the file cannot be read whole.
-bool ReadWholeFile(const wchar_t* path, Bytes& bytes);
+// ERROR_SUCCESS, or the system's code for why the file cannot be read whole; `bytes` is
+// marked failed when memory ran out.
+DWORD ReadWholeFile(const wchar_t* path, Bytes& bytes);
 
 // Appends the UTF-16 form of `count` bytes of UTF-8 (invalid sequences as U+FFFD).
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count);
