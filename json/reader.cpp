@@ -168,15 +168,14 @@ struct StringStops {
 };
 constexpr StringStops Stops;
 
-/* The first quote, backslash or final NUL from p on; a NUL before `inside` is plain.
-   One table look per unit, whose branch is taken at a stop only (and at one unit in
+/* The first quote, backslash or NUL from p on. One table look per unit, whose branch is taken at a stop only (and at one unit in
    256 above U+00FF): a test of the unit's range first would be mispredicted at every
    space, digit or capital between small letters. */
-const char16_t* SkipPlainUnits(const char16_t* p, const char16_t* inside) {
+const char16_t* SkipPlainUnits(const char16_t* p) {
     for (;; ++p) {
         const char16_t unit = *p;
         if (Stops.byLowByte[unit & 0xFF] == 0) continue;
-        if (unit == u'"' || unit == u'\\' || (unit == u'\0' && p >= inside)) return p;
+        if (unit == u'"' || unit == u'\\' || unit == u'\0') return p;
     }
 }
 
@@ -191,19 +190,18 @@ size_t LengthFrom(const char16_t* text, int32_t from) {
     return length;
 }
 
-/* A new value of class T, in the arena when there is one; an object takes its member
-   entries from there too, and a string its text when it reads it. */
+/* A new value of class T in the arena; an object takes its member entries from there
+   too, and a string its text when it reads it. */
 template <class T>
-TARNJSON_ALWAYS_INLINE std::unique_ptr<T> Make(Value* container, Arena* arena) {
-    if (!arena) return std::make_unique<T>(container);
+TARNJSON_ALWAYS_INLINE std::unique_ptr<T> Make(Value* container, Arena& arena) {
     if constexpr (std::is_constructible_v<T, Value*, Arena*>)
-        return std::unique_ptr<T>(new (*arena) InArena<T>(container, arena));
+        return std::unique_ptr<T>(new (arena) InArena<T>(container, &arena));
     else
-        return std::unique_ptr<T>(new (*arena) InArena<T>(container));
+        return std::unique_ptr<T>(new (arena) InArena<T>(container));
 }
 
 // CreateValue for a root attempt.
-std::unique_ptr<Value> MakeRoot(ValueType type, Arena* arena) {
+std::unique_ptr<Value> MakeRoot(ValueType type, Arena& arena) {
     switch (type) {
     case TypeObject: return Make<ValueObject>(nullptr, arena);
     case TypeBool: return Make<ValueBool>(nullptr, arena);
@@ -300,7 +298,6 @@ namespace {
 int ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, const char16_t* first,
                    const char16_t* p) {
     const char16_t* const text = reader.text;
-    const char16_t* const inside = text + reader.inside;
     char16_t unit = *p;
     if (unit == u'\\') {
         decoded.assign(first, static_cast<size_t>(p - first));
@@ -318,7 +315,7 @@ int ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, co
             p = text + next;
             if (reader.EndsAt(next)) break;
             const char16_t* const start = p;
-            p = SkipPlainUnits(start, inside);
+            p = SkipPlainUnits(start);
             unit = *p;
             decoded.append(start, static_cast<size_t>(p - start));
         }
@@ -337,7 +334,7 @@ int ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, co
    Inlined where keys and string values are read: a string without an escape, the usual
    kind, is scanned once up to its closing quote and not copied, and
    only the rest of one with an escape (or without its closing quote) is read out of
-   line. The NUL that ends the text stops a scan, a NUL inside it does not. */
+   line. */
 TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, std::u16string_view& units, Text& decoded) {
     reader.SkipBlanks();
     if (reader.Current() != u'"') {
@@ -346,25 +343,16 @@ TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, std::u16string_view& units
     }
     reader.Step(1);
     const char16_t* const first = reader.text + reader.offset;
-    const char16_t* const p = SkipPlainUnits(first, reader.text + reader.inside);
+    const char16_t* const p = SkipPlainUnits(first);
     if (*p != u'"') return ReadStringRest(reader, units, decoded, first, p);
     units = std::u16string_view(first, static_cast<size_t>(p - first));
     reader.Step(p + 1 - first);
     return 1;
 }
 
-}  // namespace
-
-int ReadString(Reader& reader, Text& destination) {
-    std::u16string_view units;
-    if (!ReadQuoted(reader, units, destination)) return 0;
-    if (units.data() != destination.data()) destination.assign(units);
-    return 1;
-}
-
-namespace {
-
-// ReadNumber, inlined where numbers are read.
+/* An optional minus sign and decimal digits at the offset, modulo 2^32: 1, or 0
+   without a recorded error when there is no digit (ErrorIncompleteNumber for a final
+   minus sign). Inlined where numbers are read. */
 TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, int32_t& result) {
     result = 0;
     const bool negative = reader.Current() == u'-';
@@ -401,13 +389,7 @@ TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, int32_t& result) {
     return 1;
 }
 
-}  // namespace
-
-int ReadNumber(Reader& reader, int32_t& result) { return ReadDigits(reader, result); }
-
 // ---- Parse of each value class
-
-namespace {
 
 // The bodies of the scalar classes' Parse, inlined where an item is read (ReadAs).
 TARNJSON_ALWAYS_INLINE int ReadNull(Reader& reader) {
@@ -433,8 +415,7 @@ TARNJSON_ALWAYS_INLINE int ReadTruth(Reader& reader, ValueBool& value) {
 TARNJSON_ALWAYS_INLINE int ReadText(Reader& reader, ValueString& value) {
     std::u16string_view units;
     if (!ReadQuoted(reader, units, reader.decoded)) return 0;
-    if (reader.arena) value.text.Keep(units, *reader.arena);
-    else value.text.assign(units);
+    value.text.Keep(units, reader.arena);
     return 1;
 }
 
@@ -498,7 +479,7 @@ int ValueArray::Parse(Reader& reader) {
     for (;;) {
         std::unique_ptr<Value> element = ReadItem(reader, this);
         if (!element) return 0;
-        if (read.Count() == 0) placed = reader.arena && HoldsNothing(element->type) ? element->type : TypeNone;
+        if (read.Count() == 0) placed = HoldsNothing(element->type) ? element->type : TypeNone;
         else if (element->type != placed) placed = TypeNone;
         if (read.Count() == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
         element->position = ValuePosition::Element(read.Count());
@@ -559,13 +540,13 @@ int Document::Parse(const char16_t* text) {
     Error failure;
     int32_t reached = 0;  // every unit before it is text
     for (const ValueType kind : Attempts) {
-        Reader reader(text, 0, place.get());
+        Reader reader(text, *place);
         if (FailsAtOnce(kind, reader)) {
             reached = std::max(reached, reader.offset);
             failure = reader.error;
             continue;
         }
-        std::unique_ptr<Value> attempt = MakeRoot(kind, place.get());
+        std::unique_ptr<Value> attempt = MakeRoot(kind, *place);
         const int read = attempt->Parse(reader);
         reached = std::max(reached, reader.offset);
         if (read) {

@@ -1,5 +1,5 @@
-// TarnJson reader: the state of one parse attempt and the operations that read
-// strings and numbers. Document::Parse (value.h) drives it.
+// TarnJson reader: the state of one parse attempt, which each value class's Parse
+// reads from. Document::Parse (value.h) drives it.
 #pragma once
 
 #include <cstddef>
@@ -17,21 +17,17 @@ namespace TarnJson {
 // unoptimised 32-bit build, so a full-depth text needs about 100 KiB of a 1 MiB stack.
 constexpr int32_t MaxNestingDepth = 512;
 
-// One parse attempt over a NUL-terminated text that the reader does not own.
+// One parse attempt over a NUL-terminated text that the reader does not own; the
+// text ends at its first NUL, which the reader finds only where it comes to it, so
+// the text is not read through once beforehand.
 struct Reader {
-    // The first `textUnits` units belong to the text even where they are NULs (text[textUnits]
-    // must then be the NUL that ends it); from there on, the first NUL ends the text.
-    // Document::Parse gives 0: its text ends at its first NUL, and the reader finds the
-    // end only where it comes to it, so the text is not read through once beforehand.
-    Reader(const char16_t* units, int32_t textUnits, Arena* place = nullptr)
-        : text(units), inside(textUnits), arena(place) {}
+    Reader(const char16_t* units, Arena& place) : text(units), arena(place) {}
 
     const char16_t* text;
     int32_t offset = 0;     // index of the current unit
-    int32_t inside;         // units from the start that are text whatever they hold
     Error error;            // the first failure of this attempt
     int32_t depth = 0;      // arrays and objects open around offset
-    Arena* arena;           // where the values read are placed; none: the heap
+    Arena& arena;           // where the values read are placed
     // Elements read by the arrays open around offset, innermost last; each array takes
     // its own when it closes.
     std::vector<Value*> pending;
@@ -41,7 +37,7 @@ struct Reader {
 
     // Whether index is the end of the text, just past its last unit. The reader never
     // looks past the end, so every unit before index is known to be text.
-    bool EndsAt(int32_t index) const { return text[index] == u'\0' && index >= inside; }
+    bool EndsAt(int32_t index) const { return text[index] == u'\0'; }
     bool AtEnd() const { return EndsAt(offset); }
     // The unit at the offset; 0 at the end of the text.
     char16_t Current() const { return text[offset]; }
@@ -78,11 +74,5 @@ struct Reader {
     static constexpr ptrdiff_t MaxOffset = std::numeric_limits<int32_t>::max();
     [[noreturn]] static void TooLong();
 };
-
-// Reads a quoted string (after blanks) into destination: 1, or 0 with the error recorded.
-int ReadString(Reader& reader, Text& destination);
-// Reads an optional minus sign and decimal digits at the offset, modulo 2^32. 0 without
-// a recorded error when there is no digit; ErrorIncompleteNumber for a final minus sign.
-int ReadNumber(Reader& reader, int32_t& result);
 
 }  // namespace TarnJson

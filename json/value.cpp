@@ -133,14 +133,11 @@ Value& ValueArray::Append(std::unique_ptr<Value> value) {
     return *elements[count++];
 }
 
-Value** ValueArray::StorageFor(int32_t taken, Arena* arena) {
+Value** ValueArray::StorageFor(int32_t taken, Arena& arena) {
     const int32_t size = (taken + GrowthStep - 1) / GrowthStep * GrowthStep;
-    const size_t bytes = sizeof(Value*) * static_cast<size_t>(size);
-    void* storage = arena ? arena->Allocate(bytes) : std::malloc(bytes);
-    if (!storage) throw std::bad_alloc();
-    elements = static_cast<Value**>(storage);
+    elements = static_cast<Value**>(arena.Allocate(sizeof(Value*) * static_cast<size_t>(size)));
     capacity = size;
-    inArena = arena != nullptr;
+    inArena = true;
     return elements;
 }
 

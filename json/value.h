@@ -237,10 +237,10 @@ public:
     bool HasNested() const;
 
 private:
-    // Storage for `taken` elements, to be filled by the parser, of the capacity that
-    // appending them would have left; from the arena when there is one. Throws
-    // std::bad_alloc with nothing changed.
-    Value** StorageFor(int32_t taken, Arena* arena);
+    // Storage in the arena for `taken` elements, to be filled by the parser, of the
+    // capacity that appending them would have left. Throws std::bad_alloc with nothing
+    // changed.
+    Value** StorageFor(int32_t taken, Arena& arena);
 
     int32_t count = 0;  // first: on 64-bit machines it takes the four bytes after the base's type
     Value** elements = nullptr;  // owned; malloc-style so growing can stay in place

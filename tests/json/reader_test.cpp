@@ -1,5 +1,5 @@
-// The parser: whole texts through Document::Parse, single attempts through the value
-// classes, and the string and number readers.
+// The parser: whole texts through Document::Parse, and single attempts through the
+// value classes' Parse.
 #include "json/reader.h"
 
 #include <gtest/gtest.h>
@@ -244,23 +244,18 @@ std::ostream& operator<<(std::ostream& os, const AttemptCase& c) {
 
 class SingleAttempt : public ::testing::TestWithParam<AttemptCase> {};
 
-// Each case twice: with the length given, and ending at its NUL with the length found
-// as the reader comes to it, as Document::Parse reads.
 TEST_P(SingleAttempt, RecordsItsOwnError) {
     const AttemptCase& c = GetParam();
     const Text text = c.text;
-    const auto length = static_cast<int32_t>(text.size());
-    for (const int32_t inside : {length, 0}) {
-        SCOPED_TRACE(inside == 0 ? "ending at its NUL" : "of a given length");
-        Reader reader(text.c_str(), inside);
-        const std::unique_ptr<Value> value = CreateValue(c.kind, nullptr);
-        EXPECT_EQ(value->Parse(reader), c.result);
-        EXPECT_EQ(reader.offset, c.offset);
-        EXPECT_EQ(reader.AtEnd(), reader.offset == length);
-        EXPECT_EQ(reader.error.code, c.code);
-        EXPECT_EQ(reader.error.line, c.line);
-        EXPECT_EQ(reader.error.column, c.column);
-    }
+    Arena arena;
+    Reader reader(text.c_str(), arena);
+    const std::unique_ptr<Value> value = CreateValue(c.kind, nullptr);
+    EXPECT_EQ(value->Parse(reader), c.result);
+    EXPECT_EQ(reader.offset, c.offset);
+    EXPECT_EQ(reader.AtEnd(), reader.offset == static_cast<int32_t>(text.size()));
+    EXPECT_EQ(reader.error.code, c.code);
+    EXPECT_EQ(reader.error.line, c.line);
+    EXPECT_EQ(reader.error.column, c.column);
 }
 
 const AttemptCase AttemptCases[] = {
@@ -275,6 +270,7 @@ const AttemptCase AttemptCases[] = {
     {"ArrayUnclosedOverLines", TypeArray, u"[\n1,\n", 0, 5, 9, 3, 1},
     {"StringUnclosed", TypeString, u"\"abc", 0, 1, 4, 1, 5},
     {"StringGivenNothing", TypeString, u"", 0, 0, 3, 1, 1},
+    {"NulEndsTheText", TypeString, u"\"a\0b\"", 0, 1, 4, 1, 3},
     // Failures that record nothing, so that a container records its own code.
     {"NumberMinusThenLetter", TypeLong, u"-x", 0, 1, 0, -1, -1},
     {"NumberPlusSign", TypeLong, u"+1", 0, 0, 0, -1, -1},
@@ -293,7 +289,7 @@ const AttemptCase AttemptCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, SingleAttempt, ::testing::ValuesIn(AttemptCases), mirel::CaseName());
 
-TEST(ReadNumber, ReadsDigitsModuloTwoToThe32) {
+TEST(NumberParse, ReadsDigitsModuloTwoToThe32) {
     const struct {
         const char16_t* text;
         int result;
@@ -313,17 +309,18 @@ TEST(ReadNumber, ReadsDigitsModuloTwoToThe32) {
         {u"-x", 0, 0, 1},
     };
     for (const auto& c : cases) {
-        const Text text = c.text;
-        Reader reader(text.c_str(), static_cast<int32_t>(text.size()));
-        int32_t number = 99;
-        EXPECT_EQ(ReadNumber(reader, number), c.result) << ::testing::PrintToString(text);
-        EXPECT_EQ(number, c.number) << ::testing::PrintToString(text);
-        EXPECT_EQ(reader.offset, c.offset) << ::testing::PrintToString(text);
+        Arena arena;
+        Reader reader(c.text, arena);
+        ValueLong number(nullptr);
+        number.number = 99;
+        EXPECT_EQ(number.Parse(reader), c.result) << ::testing::PrintToString(Text(c.text));
+        EXPECT_EQ(number.number, c.number) << ::testing::PrintToString(Text(c.text));
+        EXPECT_EQ(reader.offset, c.offset) << ::testing::PrintToString(Text(c.text));
         EXPECT_FALSE(reader.error.Recorded());
     }
 }
 
-TEST(ReadString, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
+TEST(StringParse, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
     const struct {
         const char16_t* text;
         int result;
@@ -342,37 +339,19 @@ TEST(ReadString, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
     };
     for (const auto& c : cases) {
         const Text text = c.text;
-        for (const int32_t inside : {static_cast<int32_t>(text.size()), 0}) {
-            SCOPED_TRACE(inside == 0 ? "ending at its NUL" : "of a given length");
-            Reader reader(text.c_str(), inside);
-            Text read = u"earlier";
-            ASSERT_EQ(ReadString(reader, read), c.result) << ::testing::PrintToString(text);
-            if (c.result) {
-                EXPECT_EQ(read, c.read);
-                EXPECT_EQ(reader.offset, static_cast<int32_t>(text.size()));
-            } else {
-                EXPECT_EQ(reader.error.code, ErrorInvalidEscape);
-                EXPECT_EQ(reader.error.column, c.column) << ::testing::PrintToString(text);
-            }
+        Arena arena;
+        Reader reader(text.c_str(), arena);
+        ValueString string(nullptr);
+        ASSERT_EQ(string.Parse(reader), c.result) << ::testing::PrintToString(text);
+        if (c.result) {
+            EXPECT_EQ(string.text, c.read);
+            EXPECT_EQ(reader.offset, static_cast<int32_t>(text.size()));
+        } else {
+            EXPECT_EQ(reader.error.code, ErrorInvalidEscape);
+            EXPECT_EQ(reader.error.column, c.column) << ::testing::PrintToString(text);
         }
     }
 }
 
 }  // namespace
-// A NUL within the given length is a unit of the text; where no length is given, the
-// first NUL ends the text.
-TEST(ReadString, TakesANulInsideAGivenLengthAndEndsAtOneOtherwise) {
-    const Text text(u"\"a\0b\"", 5);
-    Reader given(text.c_str(), static_cast<int32_t>(text.size()));
-    Text read;
-    ASSERT_EQ(ReadString(given, read), 1);
-    EXPECT_EQ(read, Text(u"a\0b", 3));
-    EXPECT_TRUE(given.AtEnd());
-
-    Reader untilNul(text.c_str(), 0);
-    EXPECT_EQ(ReadString(untilNul, read), 0);
-    EXPECT_EQ(untilNul.error.code, ErrorUnterminatedString);
-    EXPECT_EQ(untilNul.error.column, 3);
-}
-
 }  // namespace TarnJson
