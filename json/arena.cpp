@@ -1,5 +1,7 @@
 #include "json/arena.h"
 
+#include <cassert>
+
 namespace TarnJson {
 
 Arena::~Arena() {
@@ -16,6 +18,7 @@ Arena::~Arena() {
 void* Arena::AllocateFromNewSlab(size_t size) {
     const bool own = size > SlabSize / 4;
     const size_t slab = own ? size : size > nextSlab_ / 2 ? SlabSize : nextSlab_;
+    assert(size <= slab && size % Alignment == 0);
     const size_t bytes = sizeof(Slab) + slab;
     if (bytes < size) throw std::bad_alloc();
     auto* block = static_cast<Slab*>(::operator new(bytes));

@@ -2,7 +2,9 @@
 // released all at once with the arena.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace TarnJson {
@@ -31,6 +33,7 @@ public:
         if (static_cast<size_t>(end_ - top_) < size) return AllocateFromNewSlab(size);
         void* block = top_;
         top_ += size;
+        assert(reinterpret_cast<uintptr_t>(block) % Alignment == 0 && top_ <= end_);
         return block;
     }
 

@@ -1,6 +1,7 @@
 #include "json/members.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -80,7 +81,10 @@ std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
                                      heads.begin() + static_cast<std::ptrdiff_t>(end), before);
         run = end;
     }
-    for (size_t i = 0; i < count; ++i) entries[i] = heads[i].entry;
+    for (size_t i = 0; i < count; ++i) {
+        assert(i == 0 || Order(heads[i - 1].entry->Key(), heads[i].entry->Key()) <= 0);
+        entries[i] = heads[i].entry;
+    }
     return heads;
 }
 
@@ -113,6 +117,7 @@ MemberEntry& Members::Place(std::u16string_view key) {
     int sides[MaxDepth];              // the side of path[i + 1] below path[i]
     unsigned depth = 0;
     for (MemberEntry* entry = root_; entry; entry = entry->child[sides[depth++]]) {
+        assert(depth < MaxDepth);
         const int order = Order(key, entry->Key());
         if (order == 0) return *entry;
         path[depth] = entry;
@@ -139,6 +144,7 @@ MemberEntry* Members::Make(std::u16string_view key) {
 }
 
 void Members::Discard(MemberEntry* entry) {
+    assert(!entry->value);  // its value goes first
     if (arena_) return;
     entry->~MemberEntry();
     ::operator delete(entry);
@@ -148,6 +154,7 @@ void Members::Discard(MemberEntry* entry) {
    a key met again takes the place of the entry before it; larger objects are sorted
    stably (SortLarge), so that the last of a run of equal keys is the one that stays. */
 void Members::Adopt(MemberEntry** entries, size_t count) {
+    assert(!root_ && count_ == 0);
     size_t kept = 0;
     if (count <= 16) {
         for (size_t i = 0; i < count; ++i) {
@@ -181,6 +188,7 @@ void Members::Adopt(MemberEntry** entries, size_t count) {
     if (kept == 0) return;
     unsigned blackDepth = 0;  // the levels that are full in a tree of kept entries
     while ((size_t{2} << blackDepth) - 1 <= kept) ++blackDepth;
+    assert(blackDepth < MaxDepth / 2);
     root_ = Link(entries, kept, 0, blackDepth);
     count_ = static_cast<uint32_t>(kept);
 }
@@ -190,6 +198,7 @@ void Members::Adopt(MemberEntry** entries, size_t count) {
    path down passes blackDepth black entries and no red entry has a child. Entries from
    Make have no children yet. */
 MemberEntry* Members::Link(MemberEntry* const* sorted, size_t count, unsigned depth, unsigned blackDepth) {
+    assert(count > 0 && depth <= blackDepth);
     const auto subtree = [depth, blackDepth](MemberEntry* const* part, size_t size) -> MemberEntry* {
         if (size == 0) return nullptr;
         if (size > 1) return Link(part, size, depth + 1, blackDepth);
@@ -208,10 +217,12 @@ MemberEntry* Members::Link(MemberEntry* const* sorted, size_t count, unsigned de
    came down (path[depth] is the new entry): no red entry has a red child, and every
    path down holds as many black entries. */
 void Members::Rebalance(MemberEntry** path, const int* sides, unsigned depth) {
+    assert(path[depth]->Red() && !path[depth]->child[0] && !path[depth]->child[1]);
     while (depth >= 2 && path[depth - 1]->Red()) {  // a red parent is not the root
         MemberEntry* parent = path[depth - 1];
         MemberEntry* grand = path[depth - 2];
         const int side = sides[depth - 2];
+        assert(!grand->Red() && grand->child[side] == parent);  // a red parent's parent is black
         MemberEntry* uncle = grand->child[!side];
         if (uncle && uncle->Red()) {
             parent->SetRed(false);

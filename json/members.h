@@ -1,6 +1,7 @@
 // The members of an object: a red-black tree of entries in ascending key order.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -28,6 +29,7 @@ public:
 
 private:
     friend class Members;
+    friend struct TreeCheck;  // the tests' checker of the tree's shape, defined there only
     static constexpr uint32_t RedBit = 0x80000000u;
 
     explicit MemberEntry(uint32_t size) : keySize(size) {}
@@ -64,6 +66,7 @@ public:
         Entry& operator*() const { return *path_[depth_ - 1]; }
         Entry* operator->() const { return path_[depth_ - 1]; }
         Iterator& operator++() {
+            assert(depth_ > 0);  // not past the end
             Descend(path_[--depth_]->child[1]);
             return *this;
         }
@@ -74,7 +77,10 @@ public:
         // The smallest key below `entry`, and the entries on the way whose smaller
         // keys come first.
         void Descend(Entry* entry) {
-            for (; entry; entry = entry->child[0]) path_[depth_++] = entry;
+            for (; entry; entry = entry->child[0]) {
+                assert(depth_ < MaxDepth);
+                path_[depth_++] = entry;
+            }
         }
         Entry* Current() const { return depth_ ? path_[depth_ - 1] : nullptr; }
 
@@ -110,6 +116,8 @@ public:
     void Adopt(MemberEntry** entries, size_t count);
 
 private:
+    friend struct TreeCheck;
+
     static void Release(MemberEntry* entry);
     static MemberEntry* Link(MemberEntry* const* sorted, size_t count, unsigned depth, unsigned blackDepth);
     void Rebalance(MemberEntry** path, const int* sides, unsigned depth);

@@ -1,6 +1,7 @@
 #include "json/reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -24,7 +25,10 @@ bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 class NestingLevel {
 public:
     explicit NestingLevel(Reader& reader) : reader_(reader) { ++reader_.depth; }
-    ~NestingLevel() { --reader_.depth; }
+    ~NestingLevel() {
+        assert(reader_.depth > 0);
+        --reader_.depth;
+    }
     NestingLevel(const NestingLevel&) = delete;
     NestingLevel& operator=(const NestingLevel&) = delete;
 
@@ -97,6 +101,7 @@ public:
     PendingElements(const PendingElements&) = delete;
     PendingElements& operator=(const PendingElements&) = delete;
     ~PendingElements() {
+        assert(stack_.size() >= base_);  // the arrays inside took only their own
         for (size_t i = base_; i < stack_.size(); ++i) delete stack_[i];
         stack_.resize(base_);
     }
@@ -130,6 +135,7 @@ public:
     PendingMembers(const PendingMembers&) = delete;
     PendingMembers& operator=(const PendingMembers&) = delete;
     ~PendingMembers() {
+        assert(stack_.size() >= base_);
         for (size_t i = base_; i < stack_.size(); ++i) {
             if (!stack_[i]) continue;  // its entry could not be had
             stack_[i]->value.reset();
@@ -241,6 +247,7 @@ void Reader::SkipBlanksFrom() {
 }
 
 void Reader::FailAt(int32_t index, ErrorCode code) {
+    assert(!error.Recorded() && index >= 0);  // the first failure is the one kept
     int32_t line = 1;
     int32_t column = 1;
     for (int32_t i = 0; i < index; ++i) {
@@ -548,6 +555,9 @@ int Document::Parse(const char16_t* text) {
         }
         std::unique_ptr<Value> attempt = MakeRoot(kind, *place);
         const int read = attempt->Parse(reader);
+        // Only a word or a number fails without saying why; every level was left.
+        assert(read || reader.error.Recorded() || kind == TypeBool || kind == TypeLong);
+        assert(reader.depth == 0 && reader.pending.empty() && reader.pendingMembers.empty());
         reached = std::max(reached, reader.offset);
         if (read) {
             const size_t length = LengthFrom(text, reached);

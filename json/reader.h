@@ -2,6 +2,7 @@
 // reads from. Document::Parse (value.h) drives it.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -43,6 +44,7 @@ struct Reader {
     char16_t Current() const { return text[offset]; }
     // Throws std::length_error where the offset would pass 2^31 - 1.
     void Step(ptrdiff_t count) {
+        assert(count > 0);
         if (count > MaxOffset - offset) TooLong();
         offset += static_cast<int32_t>(count);
     }

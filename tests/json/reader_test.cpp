@@ -353,5 +353,18 @@ TEST(StringParse, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
     }
 }
 
+// Where assertions are on (the native, sanitizer and fuzz trees) the reader's invariants
+// are checked as it runs: a second failure recorded in one attempt stops the program.
+TEST(ReaderDeathTest, StopsAtASecondFailureOfOneAttemptWhereAssertionsAreOn) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off in this tree";
+#else
+    Arena arena;
+    Reader reader(u"x", arena);
+    reader.Fail(ErrorExpectedValue);
+    EXPECT_DEATH(reader.Fail(ErrorExpectedObject), "Recorded");
+#endif
+}
+
 }  // namespace
 }  // namespace TarnJson

@@ -1,0 +1,257 @@
+// The members' red-black tree, checked whole after each kind of change: entries added
+// one by one, the bulk build of a parsed object (small and large), and values replaced
+// under keys already there, for keys in random and in adversarial orders. The checker
+// also bounds the depth, which the tree's walks keep in arrays of a fixed size.
+#include "json/members.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "json/value.h"
+
+namespace TarnJson {
+
+// What a walk over the whole tree finds: its entries, black height and deepest entry
+// (the root at depth 1), or the first fault.
+struct TreeCheck {
+    size_t entries = 0;
+    unsigned blackHeight = 0;
+    unsigned deepest = 0;
+    std::string fault;  // empty when every invariant holds
+
+    explicit TreeCheck(const ValueObject& object) : object_(object) {
+        const Members& members = object.Entries();
+        if (members.root_ && members.root_->Red()) Fault("the root is red", members.root_);
+        blackHeight = Walk(members.root_, 1);
+        if (fault.empty() && entries != members.size()) fault = "the count is not the number of entries";
+    }
+
+    // For breaking a tree on purpose.
+    static MemberEntry& Root(ValueObject& object) { return *const_cast<Members&>(object.Entries()).root_; }
+    static MemberEntry*& Child(MemberEntry& entry, int side) { return entry.child[side]; }
+    static void Paint(MemberEntry& entry, bool red) { entry.SetRed(red); }
+
+private:
+    void Fault(const char* what, const MemberEntry* entry) {
+        if (!fault.empty()) return;
+        const std::u16string_view key = entry->Key();
+        fault = std::string(what) + " at key " + std::string(key.begin(), key.end());
+    }
+
+    // The black height of the subtree below entry (an empty one counts 1), in key order:
+    // keys strictly ascending, no red entry with a red child, as many black entries on
+    // every path down, and each value leading back to its entry and its object.
+    unsigned Walk(const MemberEntry* entry, unsigned depth) {
+        if (!entry || !fault.empty()) return 1;
+        deepest = std::max(deepest, depth);
+        if (depth > Members::MaxDepth) {
+            Fault("deeper than the walks' fixed depth", entry);
+            return 1;
+        }
+        const unsigned smaller = Walk(entry->child[0], depth + 1);
+        if (previous_ && !(previous_->Key() < entry->Key())) Fault("keys out of order or repeated", entry);
+        previous_ = entry;
+        ++entries;
+        if (entry->Red())
+            for (const MemberEntry* child : entry->child)
+                if (child && child->Red()) Fault("a red entry has a red child", entry);
+        if (!entry->value) Fault("an entry holds no value", entry);
+        else if (entry->value->Parent() != &object_ || entry->value->Position().Entry() != entry)
+            Fault("a value does not lead back to its entry and object", entry);
+        const unsigned larger = Walk(entry->child[1], depth + 1);
+        if (smaller != larger) Fault("the black heights below differ", entry);
+        return smaller + (entry->Red() ? 0 : 1);
+    }
+
+    const ValueObject& object_;
+    const MemberEntry* previous_ = nullptr;
+};
+
+namespace {
+
+// Ranks in the order each key order gives them; the keys (KeyOf) sort as their ranks.
+enum class KeyOrder { Sorted, Reverse, ZigZag, Random, Duplicates };
+
+const char* Name(KeyOrder order) {
+    switch (order) {
+    case KeyOrder::Sorted: return "sorted";
+    case KeyOrder::Reverse: return "reverse";
+    case KeyOrder::ZigZag: return "zig-zag";
+    case KeyOrder::Random: return "random";
+    default: return "duplicates";
+    }
+}
+
+std::vector<int> Ranks(KeyOrder order, int count) {
+    std::vector<int> ranks;
+    std::mt19937 random(static_cast<unsigned>(count) * 7919u + 1);
+    switch (order) {
+    case KeyOrder::Sorted:
+    case KeyOrder::Random:
+        for (int i = 0; i < count; ++i) ranks.push_back(i);
+        if (order == KeyOrder::Random) std::shuffle(ranks.begin(), ranks.end(), random);
+        break;
+    case KeyOrder::Reverse:
+        for (int i = count - 1; i >= 0; --i) ranks.push_back(i);
+        break;
+    case KeyOrder::ZigZag:  // smallest, largest, second smallest, second largest...
+        for (int low = 0, high = count - 1; low <= high; ++low, --high) {
+            ranks.push_back(low);
+            if (low != high) ranks.push_back(high);
+        }
+        break;
+    case KeyOrder::Duplicates:  // about a third as many keys, each met three times
+        for (int i = 0; i < count; ++i) ranks.push_back(static_cast<int>(random() % static_cast<unsigned>(count / 3 + 1)));
+        break;
+    }
+    return ranks;
+}
+
+Text KeyOf(int rank) {
+    char key[16];
+    std::snprintf(key, sizeof key, "k%07d", rank);
+    return Text(key, key + 8);
+}
+
+// The red-black bound: a tree of n entries is at most 2 log2(n + 1) deep, which for
+// the most entries an object can count (2^32 - 1) is the walks' fixed depth.
+unsigned DepthBound(size_t entries) {
+    return static_cast<unsigned>(2 * std::log2(static_cast<double>(entries) + 1));
+}
+
+void ExpectSound(const ValueObject& object, size_t entries, const std::string& where) {
+    const TreeCheck check(object);
+    EXPECT_EQ(check.fault, "") << where;
+    EXPECT_EQ(check.entries, entries) << where;
+    EXPECT_LE(check.deepest, DepthBound(entries)) << where;
+}
+
+constexpr KeyOrder Orders[] = {KeyOrder::Sorted, KeyOrder::Reverse, KeyOrder::ZigZag, KeyOrder::Random,
+                               KeyOrder::Duplicates};
+constexpr int Sizes[] = {1, 2, 3, 5, 16, 17, 40, 255, 256, 1000, 20000};
+
+static_assert(Members::MaxDepth >= 64, "2 log2(2^32) levels");
+
+// Prints, after the suite, the deepest entry seen (the root at depth 1) for each way of
+// building, key order and size.
+class MembersTree : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() {
+        std::printf("deepest entry (root = 1) as size:depth, for each way of building and key order\n");
+        for (const auto& [what, depths] : Deepest()) std::printf("  %-40s %s\n", what.c_str(), depths.c_str());
+    }
+    static std::vector<std::pair<std::string, std::string>>& Deepest() {
+        static std::vector<std::pair<std::string, std::string>> seen;
+        return seen;
+    }
+    static void Note(const std::string& what, int size, const ValueObject& object) {
+        auto& seen = Deepest();
+        auto line = std::find_if(seen.begin(), seen.end(), [&](const auto& noted) { return noted.first == what; });
+        if (line == seen.end()) line = seen.emplace(seen.end(), what, "");
+        line->second += " " + std::to_string(size) + ":" + std::to_string(TreeCheck(object).deepest);
+    }
+};
+
+// Each insert checked while the tree is small, then at each power of two and at the end.
+TEST_F(MembersTree, HoldsItsInvariantsAfterEachInsert) {
+    for (const KeyOrder order : Orders) {
+        for (const int size : Sizes) {
+            const std::string way = std::string("inserts, ") + Name(order);
+            const std::string where = way + ", " + std::to_string(size);
+            ValueObject object(nullptr);
+            std::vector<bool> present(static_cast<size_t>(size), false);
+            size_t entries = 0;
+            int step = 0;
+            for (const int rank : Ranks(order, size)) {
+                entries += present[static_cast<size_t>(rank)] ? 0 : 1;
+                present[static_cast<size_t>(rank)] = true;
+                object.SetMember(KeyOf(rank), std::make_unique<ValueLong>(nullptr));
+                ++step;
+                if (step <= 64 || (step & (step - 1)) == 0 || step == size)
+                    ExpectSound(object, entries, where + ", after insert " + std::to_string(step));
+                if (HasFailure()) return;
+            }
+            Note(way, size, object);
+        }
+    }
+}
+
+// A parsed object is built in one step, by insertion for a few members and by a sort
+// for more; then every key is stored again (replacements, which keep the entries), and
+// keys between the parsed ones are added (inserts into a tree built in one step).
+TEST_F(MembersTree, HoldsItsInvariantsAfterABulkBuildReplacementsAndLaterInserts) {
+    for (const KeyOrder order : Orders) {
+        for (const int size : Sizes) {
+            const std::string way = std::string("parsed, ") + Name(order);
+            const std::string where = way + ", " + std::to_string(size);
+            const std::vector<int> ranks = Ranks(order, size);
+            Text text = u"{";
+            for (size_t i = 0; i < ranks.size(); ++i) {
+                const std::string number = std::to_string(i);
+                text += (i ? u",\"" : u"\"") + KeyOf(2 * ranks[i]) + u"\":" + Text(number.begin(), number.end());
+            }
+            text += u"}";
+            Document document;
+            ASSERT_EQ(document.Parse(text.c_str()), 1) << where;
+            auto& object = static_cast<ValueObject&>(*document.Target());
+            const size_t entries = object.Entries().size();
+            ExpectSound(object, entries, where + ", bulk build");
+            // The last occurrence of each key won.
+            for (size_t i = 0; i < ranks.size(); ++i) {
+                const auto last = std::find(ranks.rbegin(), ranks.rend(), ranks[i]);
+                if (static_cast<size_t>(ranks.rend() - last) - 1 != i) continue;
+                ASSERT_EQ(document.Member(KeyOf(2 * ranks[i]).c_str()).AsNumber(), static_cast<int32_t>(i)) << where;
+            }
+            Note(way + ", bulk build", size, object);
+
+            for (const int rank : ranks) object.SetMember(KeyOf(2 * rank), std::make_unique<ValueBool>(nullptr));
+            ExpectSound(object, entries, where + ", replacements");
+
+            size_t grown = entries;
+            for (const int rank : ranks) {
+                if (object.Find(KeyOf(2 * rank + 1))) continue;
+                object.SetMember(KeyOf(2 * rank + 1), std::make_unique<ValueNull>(nullptr));
+                ++grown;
+                if (grown - entries <= 64 || (grown & (grown - 1)) == 0)
+                    ExpectSound(object, grown, where + ", insert " + std::to_string(grown - entries));
+                if (HasFailure()) return;
+            }
+            ExpectSound(object, grown, where + ", inserts after the bulk build");
+            Note(way + ", then inserts between", size, object);
+        }
+    }
+}
+
+// The checker finds each kind of fault that it looks for, in a tree broken on purpose.
+TEST(TreeCheck, FindsARedRootARedPairUnequalBlackHeightsAndKeysOutOfOrder) {
+    const auto build = [](ValueObject& object) {
+        for (const char16_t* key : {u"b", u"a", u"c", u"d"}) object.SetMember(key, std::make_unique<ValueNull>(nullptr));
+    };
+    // b (black) above a and c (black), d (red) below c.
+    const struct {
+        const char* fault;
+        void (*breakIt)(MemberEntry& root);
+    } cases[] = {
+        {"the root is red at key b", [](MemberEntry& root) { TreeCheck::Paint(root, true); }},
+        {"a red entry has a red child at key c", [](MemberEntry& root) { TreeCheck::Paint(*TreeCheck::Child(root, 1), true); }},
+        {"the black heights below differ at key b", [](MemberEntry& root) { TreeCheck::Paint(*TreeCheck::Child(root, 0), true); }},
+        {"keys out of order or repeated at key b",  // a and d swapped: d, b, c, a
+         [](MemberEntry& root) { std::swap(TreeCheck::Child(root, 0), TreeCheck::Child(*TreeCheck::Child(root, 1), 1)); }},
+    };
+    for (const auto& c : cases) {
+        ValueObject object(nullptr);
+        build(object);
+        EXPECT_EQ(TreeCheck(object).fault, "");
+        c.breakIt(TreeCheck::Root(object));
+        EXPECT_EQ(TreeCheck(object).fault, c.fault);
+    }
+}
+
+}  // namespace
+}  // namespace TarnJson
