@@ -99,7 +99,7 @@ ValueArray::~ValueArray() {
         if (placedKind != TypeNone) DestroyPlaced(element, placedKind);
         else delete element;
     }
-    if (!inArena) std::free(elements);
+    if (!inArena) ::operator delete(elements);
 }
 
 const Value& ValueArray::At(int32_t index) const {
@@ -112,20 +112,19 @@ Value& ValueArray::At(int32_t index) {
     return const_cast<Value&>(static_cast<const ValueArray&>(*this).At(index));
 }
 
-/* Grows by GrowthStep slots at a time. realloc keeps the 5, 10, 15 ... capacities
-   while letting large arrays grow in place instead of being copied each time; storage
-   in the arena moves to a malloc block the first time it is full. */
+/* Grows by GrowthStep slots at a time into a new block, the elements copied over;
+   storage in the arena moves to a block of its own the first time it is full. Arrays
+   are appended to only outside a parse, where they are small. */
 Value& ValueArray::Append(std::unique_ptr<Value> value) {
     placedKind = TypeNone;
     value->position = ValuePosition::Element(count);
     value->parent = this;
     if (count == capacity) {
         const int32_t grown = capacity + GrowthStep;
-        const size_t bytes = sizeof(Value*) * static_cast<size_t>(grown);
-        void* storage = inArena ? std::malloc(bytes) : std::realloc(elements, bytes);
-        if (!storage) throw std::bad_alloc();
-        if (inArena && count > 0) std::memcpy(storage, elements, sizeof(Value*) * static_cast<size_t>(count));
-        elements = static_cast<Value**>(storage);
+        auto* storage = static_cast<Value**>(::operator new(sizeof(Value*) * static_cast<size_t>(grown)));
+        if (count > 0) std::memcpy(storage, elements, sizeof(Value*) * static_cast<size_t>(count));
+        if (!inArena) ::operator delete(elements);
+        elements = storage;
         capacity = grown;
         inArena = false;
     }

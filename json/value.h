@@ -243,9 +243,9 @@ private:
     Value** StorageFor(int32_t taken, Arena& arena);
 
     int32_t count = 0;  // first: on 64-bit machines it takes the four bytes after the base's type
-    Value** elements = nullptr;  // owned; malloc-style so growing can stay in place
+    Value** elements = nullptr;  // owned, in the arena or in a block of its own
     int32_t capacity = 0;
-    bool inArena = false;  // elements lie in the document's arena, not in a malloc block
+    bool inArena = false;  // elements lie in the document's arena, not in a block of their own
     // TypeNull, TypeBool or TypeLong when every element is a value of that kind that
     // the parser placed in the arena; TypeNone otherwise.
     ValueType placedKind = TypeNone;

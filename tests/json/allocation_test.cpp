@@ -1,6 +1,7 @@
-// Where values get their memory: running out of it at any request along a parse, and
-// values made on their own mixed into a parsed document. This program replaces the
-// global operator new, through which every block of the library is requested.
+// Where values get their memory: running out of it at any request along a parse or of
+// an array's growth, and values made on their own mixed into a parsed document. This
+// program replaces the global operator new, through which every block of the library
+// is requested.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,6 +104,44 @@ TEST(OutOfMemory, AtEveryRequestOfAParseLeavesTheDocumentAsItWasAndNothingBehind
         EXPECT_EQ(budget.live, live) << "request " << failAt;
         EXPECT_EQ(document.ToText(), u"{\"kept\":[1,\"a text of more than one block\"]}") << "request " << failAt;
         if (HasFailure()) break;
+    }
+}
+
+// The one request of an append that finds the storage full, for an array of its own
+// and for a parsed one whose storage lies in the arena: the array keeps what it held
+// and the value that did not fit is destroyed.
+TEST(OutOfMemory, AnAppendWhoseStorageCannotGrowKeepsTheArrayAndDestroysTheValue) {
+    for (const bool parsed : {false, true}) {
+        SCOPED_TRACE(parsed ? "parsed array" : "array of its own");
+        Document document;
+        ValueArray own(nullptr);
+        ValueArray* array = &own;
+        if (parsed) {
+            ASSERT_EQ(document.Parse(u"[1,2,3,4,5]"), 1);
+            array = static_cast<ValueArray*>(document.Target());
+        } else {
+            for (int i = 1; i <= 5; ++i) array->Append(CreateValue(TypeLong, nullptr));
+        }
+        ASSERT_EQ(array->Capacity(), 5);
+        std::unique_ptr<Value> value = CreateValue(TypeNull, nullptr);
+        const long live = budget.live;
+        {
+            const CountedRequests counted(1);
+            EXPECT_THROW(array->Append(std::move(value)), std::bad_alloc);
+            EXPECT_EQ(counted.Made(), 1);
+        }
+        EXPECT_EQ(budget.live, live - 1);  // the value went, and no storage came
+        EXPECT_EQ(array->Count(), 5);
+        EXPECT_EQ(array->Capacity(), 5);
+        {
+            const CountedRequests counted(0);
+            array->Append(CreateValue(TypeNull, nullptr));
+            EXPECT_EQ(counted.Made(), 2);  // the value and the storage
+        }
+        EXPECT_EQ(array->Capacity(), 10);
+        Text written;
+        array->Write(written, 0, 0, 4);
+        EXPECT_EQ(written, parsed ? u"[1,2,3,4,5,null]" : u"[0,0,0,0,0,null]");
     }
 }
 
