@@ -1,0 +1,26 @@
+# cmake -DREADME=<kit/README.md> -DCONFIG=<the shipped mirelcore.json> -P config_example.cmake
+# The complete mirelcore.json that the kit's README shows (the first ```json block of
+# its section) is the one the kit ships as dev/mirelcore.json, byte for byte: the
+# README's other blocks run with that file, so the example is one that parses and works.
+cmake_minimum_required(VERSION 3.25)
+file(READ ${README} readme)
+set(heading "\n## The development component and its mirelcore.json\n")
+string(FIND "${readme}" "${heading}" section)
+if(section EQUAL -1)
+    message(FATAL_ERROR "${README}: no section \"${heading}\"")
+endif()
+string(SUBSTRING "${readme}" ${section} -1 readme)
+string(FIND "${readme}" "\n```json\n" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "${README}: no ```json block in that section")
+endif()
+math(EXPR start "${start} + 9")
+string(SUBSTRING "${readme}" ${start} -1 readme)
+string(FIND "${readme}" "\n```\n" length)
+math(EXPR length "${length} + 1")
+string(SUBSTRING "${readme}" 0 ${length} example)
+file(READ ${CONFIG} shipped)
+if(NOT example STREQUAL shipped)
+    message(FATAL_ERROR "the README's complete example:\n${example}\nis not the shipped ${CONFIG}:\n${shipped}")
+endif()
+message(STATUS "the README's complete example is the shipped mirelcore.json")
