@@ -2,37 +2,41 @@
 // MIRELCORE_LOG, so tests can compare the exact sequence of calls the library made.
 #pragma once
 
-#include "tools/mirelcore/text_buffer.h"
-
-#include <cstdint>
+#include "trace/trace_line.h"
 
 namespace mirelcore {
 
-// One line of the log, built up and then written.
+// One line of the log, built in the trace's line buffer: what does not fit in
+// TraceLine::Capacity is cut as in the trace. Nothing allocates, so an event is logged
+// also when memory has run out.
 class LogLine {
 public:
-    explicit LogLine(const char* event) { line_.Append(event); }
-    LogLine(const char* event, std::size_t size) { line_.Append(event, size); }
+    template <typename... Parts>
+    explicit LogLine(const Parts&... parts) {
+        (Add(parts), ...);
+    }
 
-    LogLine& Add(const char* text) {
+    // Any part that TraceLine takes: texts, UTF-16 as UTF-8, decimal integers.
+    template <typename Part>
+    LogLine& Add(const Part& part) {
+        line_.Append(part);
+        return *this;
+    }
+    // "(null)" for a null pointer.
+    LogLine& Add(const wchar_t* text) {
+        if (text == nullptr) return Add("(null)");
         line_.Append(text);
         return *this;
     }
-    LogLine& Add(std::int32_t number);
-    // UTF-16 text written as UTF-8; "(null)" for a null pointer.
-    LogLine& Add(const wchar_t* text);
-
-    // The line so far, UTF-8.
-    const Bytes& Text() const { return line_; }
 
     // Appends the line and a line feed, in turn with any other thread or process that
     // writes the log, and closes the file again at once: the log must survive the
     // component being unloaded, or the process dying, right after the event.
-    // Does nothing when MIRELCORE_LOG is unset or empty.
+    // Does nothing when MIRELCORE_LOG is unset or empty. Call once, last.
     void Write();
 
 private:
-    Bytes line_;
+    mirel::TraceLine line_;
 };
 
 inline void LogEvent(const char* event) { LogLine(event).Write(); }

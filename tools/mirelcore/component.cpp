@@ -74,11 +74,7 @@ protected:
     ~ComponentBase() = default;
 
     // "<operation> <interface name>", to which the caller may add arguments.
-    LogLine Log(const char* operation) const {
-        LogLine line(operation);
-        line.Add(" ").Add(Interface::Name);
-        return line;
-    }
+    LogLine Log(const char* operation) const { return LogLine(operation, " ", Interface::Name); }
 
     HRESULT Unused(const char* slot) const {
         Log(slot).Write();
@@ -119,8 +115,7 @@ public:
 
     HRESULT __stdcall GetSessionId(const wchar_t* passport, std::int32_t zero, BSTR* sessionId,
                                    std::int32_t* status) override {
-        LogLine line("GetSessionId passport=");
-        line.Add(passport).Add(" zero=").Add(zero).Add(" status=");
+        LogLine line("GetSessionId passport=", passport, " zero=", zero, " status=");
         if (status != nullptr) {
             line.Add(*status);
         } else {

@@ -49,7 +49,7 @@ public:
 
 private:
     void Send(std::string_view line) const {
-        LogLine(line.data(), line.size()).Write();
+        LogLine(line).Write();
         const mirel::Trace trace(Writer);
         trace.Line(line);
         WideText debugger;

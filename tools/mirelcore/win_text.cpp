@@ -47,13 +47,4 @@ void AppendUtf8(WideText& text, const char* utf8, std::size_t count) {
     });
 }
 
-void AppendUtf16(Bytes& bytes, const wchar_t* text) {
-    std::size_t length = 0;
-    while (text[length] != L'\0') ++length;
-    mirel::ForEachUtf8(text, length, [&bytes](const mirel::Utf8Char& character) {
-        bytes.Append(character.bytes, character.count);
-        return true;
-    });
-}
-
 }  // namespace mirelcore

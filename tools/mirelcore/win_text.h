@@ -1,5 +1,5 @@
 // The Win32 look-ups of the component, into text buffers: environment variables, the
-// folder of this DLL, whole files, and UTF-8 to and from UTF-16.
+// folder of this DLL, whole files, and UTF-8 to UTF-16.
 #pragma once
 
 #include "tools/mirelcore/text_buffer.h"
@@ -20,8 +20,5 @@ DWORD ReadWholeFile(const wchar_t* path, Bytes& bytes);
 
 // Appends the UTF-16 form of `count` bytes of UTF-8 (invalid sequences as U+FFFD).
 void AppendUtf8(WideText& text, const char* utf8, std::size_t count);
-
-// Appends the UTF-8 form of a NUL-terminated UTF-16 text (a lone surrogate as U+FFFD).
-void AppendUtf16(Bytes& bytes, const wchar_t* text);
 
 }  // namespace mirelcore
