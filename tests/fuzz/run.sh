@@ -75,7 +75,10 @@ for target in "${targets[@]}"; do
         corpus "$root/tests/fuzz/corpus/$target" >fuzz.log 2>&1 || true); } 2>&1 )
     executions=$(grep -E '^#[0-9]+: cov:' "$work/fuzz.log" | tail -n 1 | sed -E 's/^#([0-9]+):.*/\1/')
     # The coverage of the whole grown corpus, counted as a single process counts it.
-    coverage=$("$fuzzer" -runs=0 "$work/corpus" 2>&1 | grep -m1 INITED | sed -E 's/.*INITED (.*) exec\/s.*/\1/')
+    # Read whole before it is searched: a search that stops at its first match would end
+    # the fuzzer by SIGPIPE while it still writes, and pipefail would end this script.
+    inited=$("$fuzzer" -runs=0 "$work/corpus" 2>&1 || true)
+    coverage=$(sed -nE '/INITED/{s/.*INITED (.*) exec\/s.*/\1/p;q}' <<<"$inited")
     summary+=("$target: $workers x $seconds s, CPU $(echo "$cpu" | awk -F+ '{printf "%.1f min", ($1 + $2) / 60}'),"`
         `" ${executions:-?} executions, $coverage, $(ls "$work/corpus" | wc -l) corpus files,"`
         `" failing inputs: $(ls "$work/findings" | wc -l)")
