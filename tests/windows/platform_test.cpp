@@ -57,6 +57,20 @@ TEST(ModulePath, CutWhenTheRoomRunsOut) {
     EXPECT_EQ(std::wstring(tooSmall.buffer, 7), path.substr(0, 7));
 }
 
+// The system takes the folder from TMP first; one longer than MAX_PATH gives none.
+TEST(TemporaryFolder, WithItsBackslashOrNoneWhenTooLong) {
+    const std::wstring folder = mirel::TemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), L'\\');
+    EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const std::optional<std::wstring> tmp = mirel::EnvironmentValue(L"TMP");
+    SetEnvironmentVariableW(L"TMP", (L"C:\\" + std::wstring(2 * MAX_PATH, L't')).c_str());
+    const std::wstring tooLong = mirel::TemporaryFolder();
+    SetEnvironmentVariableW(L"TMP", tmp ? tmp->c_str() : nullptr);
+    EXPECT_EQ(tooLong, L"");
+}
+
 TEST(FolderLength, UpToTheLastBackslash) {
     EXPECT_EQ(mirel::FolderLength(L"C:\\a\\b.dll", 10), 5u);
     EXPECT_EQ(mirel::FolderLength(L"b.dll", 5), 0u);
