@@ -85,8 +85,10 @@ compare() {
     ' "$2"
 }
 
-# A cmd block as a batch file that stops at the first command that fails.
+# A cmd block as a batch file that stops at the first command that fails. Wine runs
+# only in the prefix that the README's own blocks made.
 batch() {
+    [ -d "$WINEPREFIX" ] || fail "block $number runs under Wine before the README has set Wine up"
     awk '{ print } !/\^$/ { print "@if errorlevel 1 exit /b 1" }' "$1" >"$1.cmd"
 }
 
@@ -146,4 +148,8 @@ while read -r number info; do
     esac
 done <"$work/blocks/index"
 
+if [ -n "$console2" ] && [ "$(wc -c <"$console2")" -gt "$shown" ]; then
+    echo "the second console printed more than the README shows:"; tail -c +$((shown + 1)) "$console2"
+    fail "the README's last output second-console block leaves lines out"
+fi
 echo "ok: ran $ran command blocks of the README, $untried untried"
