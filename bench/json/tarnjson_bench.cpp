@@ -11,7 +11,9 @@
 // each round, after a first pass that finds the length of each turn. The documents: one
 // account record; 1 MB and 8 MB objects of groups of account records; messages with much
 // non-ASCII text; arrays nested ten deep around small objects; wide objects; big
-// integers; arrays of 125,000 and 1,000,000 integers.
+// integers; a page of a social timeline (posts of 20 to 40 members, links, Japanese);
+// a catalogue of events (objects keyed by numeric ids, deep nesting, arrays of
+// integers); arrays of 125,000 and 1,000,000 integers.
 // --smoke runs the small documents once each, to show that the program works; its
 // figures are no measurement. --only (for a profiler) runs just one case and prints its
 // times alone, for example --only=Parse/records_1MB, and with a library's name after it
@@ -26,6 +28,8 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -251,6 +255,386 @@ std::string BigIntegers(int count) {
         text += std::to_string(dice.Below(2) ? -magnitude : magnitude);
     }
     return text + "]]";
+}
+
+// ---- pieces of the documents of the kinds that services hand out
+
+// A JSON string of `units`: quote and backslash escaped, the rest as it is.
+std::u16string Quoted(std::u16string_view units) {
+    std::u16string text = u"\"";
+    for (const char16_t unit : units) {
+        if (unit == u'"' || unit == u'\\') text += u'\\';
+        text += unit;
+    }
+    return text + u'"';
+}
+
+std::u16string Ascii(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Number(int64_t number) { return Ascii(std::to_string(number)); }
+std::u16string Truth(bool flag) { return flag ? u"true" : u"false"; }
+const std::u16string Null = u"null";
+
+// Members as key and JSON text, in the order given.
+using MemberTexts = std::vector<std::pair<std::u16string_view, std::u16string>>;
+
+std::u16string Object(const MemberTexts& members) {
+    std::u16string text = u"{";
+    for (const auto& [key, value] : members) {
+        if (text.size() > 1) text += u',';
+        text += Quoted(key) + u':' + value;
+    }
+    return text + u'}';
+}
+
+std::u16string Array(const std::vector<std::u16string>& elements) {
+    std::u16string text = u"[";
+    for (const std::u16string& element : elements) {
+        if (text.size() > 1) text += u',';
+        text += element;
+    }
+    return text + u']';
+}
+
+template <size_t Count>
+std::u16string_view Pick(Dice& dice, const char16_t* const (&words)[Count]) {
+    return words[dice.Below(Count)];
+}
+
+// `count` letters and digits, as in the short names of links and pictures.
+std::u16string Token(Dice& dice, int count) {
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::u16string token;
+    for (int i = 0; i < count; ++i) token += static_cast<char16_t>(Letters[dice.Below(sizeof Letters - 1)]);
+    return token;
+}
+
+// Ids of 18 digits, as services number posts, and of 10 for accounts: beyond 32 bits.
+int64_t PostId(Dice& dice) { return 500000000000000000 + static_cast<int64_t>(dice.Next()) * 1000003; }
+int64_t AccountId(Dice& dice) { return 1000000000 + static_cast<int64_t>(dice.Next()) * 131; }
+
+const char16_t* const JapaneseWords[] = {
+    u"今日は", u"東京", u"天気", u"ありがとう", u"写真", u"おはよう", u"猫", u"ラーメン", u"新しい", u"動画",
+    u"公開", u"ニュース", u"【拡散希望】", u"駅", u"桜", u"月曜日", u"友達", u"です", u"ました", u"楽しみ",
+    u"、", u"。", u"！", u"について", u"大阪", u"音楽", u"ゲーム", u"アニメ", u"イベント", u"開催"};
+
+std::u16string Japanese(Dice& dice, int words) {
+    std::u16string text;
+    for (int i = 0; i < words; ++i) text += Pick(dice, JapaneseWords);
+    return text;
+}
+
+std::u16string ShortLink(Dice& dice) { return u"http://t.example.jp/" + Token(dice, 10); }
+
+// A link as services list it under "urls": its short form, where it leads, how it is
+// shown, and where it stands in the text.
+std::u16string LinkEntity(Dice& dice, std::u16string shortLink) {
+    const std::u16string path = u"news/" + Number(dice.Below(100000)) + u"/" + Token(dice, 8);
+    const int start = static_cast<int>(dice.Below(100));
+    return Object({{u"url", Quoted(shortLink)},
+                   {u"expanded_url", Quoted(u"http://www.example.jp/" + path)},
+                   {u"display_url", Quoted(u"example.jp/" + path)},
+                   {u"indices", Array({Number(start), Number(start + 22)})}});
+}
+
+std::u16string Account(Dice& dice) {
+    const int64_t id = AccountId(dice);
+    const std::u16string name = Token(dice, 6 + static_cast<int>(dice.Below(8)));
+    const std::u16string image = Number(dice.Below(1000000000)) + u"/" + Token(dice, 12);
+    const bool hasUrl = dice.Below(3) == 0;
+    const std::u16string link = ShortLink(dice);
+    const std::u16string colour = Ascii(std::to_string(100000 + dice.Below(900000)));
+    return Object({
+        {u"id", Number(id)},
+        {u"id_str", Quoted(Number(id))},
+        {u"name", Quoted(Japanese(dice, 2))},
+        {u"screen_name", Quoted(name)},
+        {u"location", Quoted(Japanese(dice, 1))},
+        {u"description", Quoted(Japanese(dice, 8 + static_cast<int>(dice.Below(20))))},
+        {u"url", hasUrl ? Quoted(link) : Null},
+        {u"entities",
+         Object({{u"url", Object({{u"urls", hasUrl ? Array({LinkEntity(dice, link)}) : Array({})}})},
+                 {u"description", Object({{u"urls", Array({})}})}})},
+        {u"protected", Truth(false)},
+        {u"followers_count", Number(dice.Below(5000))},
+        {u"friends_count", Number(dice.Below(3000))},
+        {u"listed_count", Number(dice.Below(100))},
+        {u"created_at", Quoted(u"Sun Aug 31 00:29:15 +0000 2014")},
+        {u"favourites_count", Number(dice.Below(20000))},
+        {u"utc_offset", dice.Below(2) ? Number(32400) : Null},
+        {u"time_zone", dice.Below(2) ? Quoted(u"Tokyo") : Null},
+        {u"geo_enabled", Truth(dice.Below(4) == 0)},
+        {u"verified", Truth(false)},
+        {u"statuses_count", Number(dice.Below(100000))},
+        {u"lang", Quoted(u"ja")},
+        {u"contributors_enabled", Truth(false)},
+        {u"is_translator", Truth(false)},
+        {u"is_translation_enabled", Truth(false)},
+        {u"profile_background_color", Quoted(colour)},
+        {u"profile_background_image_url", Quoted(u"http://abs.example.jp/images/themes/theme1/bg.png")},
+        {u"profile_background_image_url_https", Quoted(u"https://abs.example.jp/images/themes/theme1/bg.png")},
+        {u"profile_background_tile", Truth(false)},
+        {u"profile_image_url", Quoted(u"http://pbs.example.jp/profile_images/" + image + u"_normal.jpeg")},
+        {u"profile_image_url_https", Quoted(u"https://pbs.example.jp/profile_images/" + image + u"_normal.jpeg")},
+        {u"profile_banner_url", Quoted(u"https://pbs.example.jp/profile_banners/" + Number(id) + u"/1409494700")},
+        {u"profile_link_color", Quoted(u"0084B4")},
+        {u"profile_sidebar_border_color", Quoted(u"C0DEED")},
+        {u"profile_sidebar_fill_color", Quoted(u"DDEEF6")},
+        {u"profile_text_color", Quoted(u"333333")},
+        {u"profile_use_background_image", Truth(true)},
+        {u"default_profile", Truth(dice.Below(2) == 0)},
+        {u"default_profile_image", Truth(false)},
+        {u"following", Truth(false)},
+        {u"follow_request_sent", Truth(false)},
+        {u"notifications", Truth(false)},
+    });
+}
+
+// One post: its text in Japanese with a link, the program that posted it (a link in
+// markup), its author, the names, tags and links it holds; now and then the post it
+// shares, in full.
+std::u16string Post(Dice& dice, bool mayShare) {
+    const int64_t id = PostId(dice);
+    const std::u16string link = ShortLink(dice);
+    const bool shares = mayShare && dice.Below(3) == 0;
+    const std::u16string shared = shares ? Post(dice, false) : std::u16string();
+    const int64_t mentioned = AccountId(dice);
+    const std::u16string mentionedName = Token(dice, 8);
+    const bool reply = dice.Below(4) == 0;
+    MemberTexts members = {
+        {u"metadata", Object({{u"result_type", Quoted(u"recent")}, {u"iso_language_code", Quoted(u"ja")}})},
+        {u"created_at", Quoted(u"Sun Aug 31 00:29:15 +0000 2014")},
+        {u"id", Number(id)},
+        {u"id_str", Quoted(Number(id))},
+        {u"text", Quoted(u"@" + mentionedName + u" " + Japanese(dice, 5 + static_cast<int>(dice.Below(15))) + u" " + link)},
+        {u"source", Quoted(u"<a href=\"http://app.example.jp/" + Token(dice, 6) + u"\" rel=\"nofollow\">" +
+                           Japanese(dice, 1) + u"</a>")},
+        {u"truncated", Truth(false)},
+        {u"in_reply_to_status_id", reply ? Number(PostId(dice)) : Null},
+        {u"in_reply_to_status_id_str", reply ? Quoted(Number(PostId(dice))) : Null},
+        {u"in_reply_to_user_id", reply ? Number(mentioned) : Null},
+        {u"in_reply_to_user_id_str", reply ? Quoted(Number(mentioned)) : Null},
+        {u"in_reply_to_screen_name", reply ? Quoted(mentionedName) : Null},
+        {u"user", Account(dice)},
+        {u"geo", Null},
+        {u"coordinates", Null},
+        {u"place", Null},
+        {u"contributors", Null},
+    };
+    if (shares) members.emplace_back(u"retweeted_status", shared);
+    members.insert(members.end(), {
+        {u"retweet_count", Number(dice.Below(1000))},
+        {u"favorite_count", Number(dice.Below(1000))},
+        {u"entities",
+         Object({{u"hashtags", dice.Below(3) ? Array({}) : Array({Object({{u"text", Quoted(Japanese(dice, 1))},
+                                                                            {u"indices", Array({u"3", u"9"})}})})},
+                 {u"symbols", Array({})},
+                 {u"urls", Array({LinkEntity(dice, link)})},
+                 {u"user_mentions", Array({Object({{u"screen_name", Quoted(mentionedName)},
+                                                   {u"name", Quoted(Japanese(dice, 2))},
+                                                   {u"id", Number(mentioned)},
+                                                   {u"id_str", Quoted(Number(mentioned))},
+                                                   {u"indices", Array({u"0", u"9"})}})})}})},
+        {u"favorited", Truth(false)},
+        {u"retweeted", Truth(false)},
+        {u"possibly_sensitive", dice.Below(2) ? Truth(false) : Null},
+        {u"lang", Quoted(u"ja")},
+    });
+    return Object(members);
+}
+
+// `compact` as some services send their answers: in ASCII, with every slash escaped
+// and every other unit from U+0080 up as \uXXXX, and laid out with each member and
+// element on a line of its own, indented by two spaces a level ("{}" and "[]" stay).
+// Both matter: the layout, and escapes in nearly every string, made the difference
+// between the two libraries on such a document what it is.
+std::u16string ServiceLayout(std::u16string_view compact) {
+    static constexpr char16_t Hex[] = u"0123456789abcdef";
+    std::u16string text;
+    size_t depth = 0;
+    bool inString = false;
+    const auto newLine = [&] {
+        text += u'\n';
+        text.append(2 * depth, u' ');
+    };
+    for (size_t i = 0; i < compact.size(); ++i) {
+        const char16_t unit = compact[i];
+        if (inString) {
+            if (unit == u'\\') {
+                (text += unit) += compact[++i];
+            } else if (unit == u'/') {
+                text += u"\\/";
+            } else if (unit >= 0x80) {
+                const char16_t escape[] = {u'\\', u'u', Hex[unit >> 12], Hex[(unit >> 8) & 0xF],
+                                           Hex[(unit >> 4) & 0xF], Hex[unit & 0xF]};
+                text.append(escape, 6);
+            } else {
+                text += unit;
+                inString = unit != u'"';
+            }
+            continue;
+        }
+        const bool opens = unit == u'{' || unit == u'[';
+        if (opens && i + 1 < compact.size() && (compact[i + 1] == u'}' || compact[i + 1] == u']')) {
+            (text += unit) += compact[++i];
+            continue;
+        }
+        if (unit == u'}' || unit == u']') {
+            --depth;
+            newLine();
+        }
+        text += unit;
+        if (opens) {
+            ++depth;
+            newLine();
+        } else if (unit == u',') {
+            newLine();
+        } else if (unit == u':') {
+            text += u' ';
+        } else if (unit == u'"') {
+            inString = true;
+        }
+    }
+    return text;
+}
+
+// A page of a social timeline of about `size` units: posts, and how to get the next page.
+std::u16string Timeline(size_t size) {
+    Dice dice;
+    std::u16string posts = u"[";
+    for (size_t used = 0; used < size;) {
+        if (posts.size() > 1) posts += u',';
+        const std::u16string post = Post(dice, true);
+        const std::u16string laidOut = ServiceLayout(post);  // two levels further in on the page
+        used += laidOut.size() + 4 * static_cast<size_t>(std::count(laidOut.begin(), laidOut.end(), u'\n'));
+        posts += post;
+    }
+    posts += u']';
+    const std::u16string more = u"?max_id=" + Number(PostId(dice)) + u"&q=" + Japanese(dice, 1) + u"&count=100";
+    const std::u16string next = u"?max_id=" + Number(PostId(dice)) + u"&q=" + Japanese(dice, 1) + u"&count=100";
+    const std::u16string page = Object({
+        {u"statuses", posts},
+        {u"search_metadata", Object({{u"completed_in", Number(87)},
+                                     {u"max_id", Number(PostId(dice))},
+                                     {u"next_results", Quoted(next)},
+                                     {u"query", Quoted(Japanese(dice, 1))},
+                                     {u"count", Number(100)},
+                                     {u"since_id", Number(0)}})},
+    });
+    return ServiceLayout(page);
+}
+
+const char16_t* const FrenchWords[] = {u"Orchestre", u"Philharmonique", u"Récital", u"Quatuor", u"Symphonie", u"Opéra",
+                                       u"Création", u"Théâtre", u"Ballet", u"Chœur", u"Soirée", u"Festival",
+                                       u"de", u"la", u"Nuit", u"Été", u"Musique", u"Sacrée"};
+
+std::u16string Title(Dice& dice, int words) {
+    std::u16string text;
+    for (int i = 0; i < words; ++i) (text += i ? u" " : u"") += Pick(dice, FrenchWords);
+    return text;
+}
+
+// Names by id, the ids as the members' keys.
+std::u16string NamesById(Dice& dice, const std::vector<int64_t>& ids) {
+    MemberTexts members;
+    std::vector<std::u16string> keys;
+    keys.reserve(ids.size());
+    for (const int64_t id : ids) keys.push_back(Number(id));
+    for (const std::u16string& key : keys) members.emplace_back(key, Quoted(Title(dice, 1 + static_cast<int>(dice.Below(3)))));
+    return Object(members);
+}
+
+std::vector<int64_t> Ids(Dice& dice, int64_t base, int count) {
+    std::vector<int64_t> ids;
+    for (int i = 0; i < count; ++i) ids.push_back(base + dice.Below(100000000));
+    return ids;
+}
+
+std::vector<std::u16string> Numbers(Dice& dice, const std::vector<int64_t>& from, int count) {
+    std::vector<std::u16string> numbers;
+    for (int i = 0; i < count; ++i) numbers.push_back(Number(from[dice.Below(static_cast<uint32_t>(from.size()))]));
+    return numbers;
+}
+
+// A catalogue of events of about `size` units: tables of names keyed by numeric ids,
+// events keyed by their ids, and performances, each with its prices and its seat
+// categories down to their areas and blocks; ids of nine digits, and times in
+// milliseconds beyond 32 bits.
+std::u16string Catalogue(size_t size) {
+    Dice dice;
+    const std::vector<int64_t> areas = Ids(dice, 205700000, 60);
+    const std::vector<int64_t> audiences = Ids(dice, 337100000, 8);
+    const std::vector<int64_t> seats = Ids(dice, 338900000, 80);
+    const std::vector<int64_t> subTopics = Ids(dice, 337180000, 40);
+    const std::vector<int64_t> topics = Ids(dice, 107880000, 30);
+    const std::vector<int64_t> blocks = Ids(dice, 340000000, 500);
+    std::vector<std::pair<int64_t, std::u16string>> events;
+    std::vector<std::u16string> performances;
+    size_t used = 0;
+    while (used < size) {
+        const int64_t event = 138580000 + dice.Below(100000000);
+        const std::u16string eventText = Object({
+            {u"description", Null},
+            {u"id", Number(event)},
+            {u"logo", dice.Below(2) ? Null : Quoted(u"/images/UE0AAAAACEKo6QAAAAZDSVRN")},
+            {u"name", Quoted(Title(dice, 2 + static_cast<int>(dice.Below(4))))},
+            {u"subTopicIds", Array(Numbers(dice, subTopics, 1 + static_cast<int>(dice.Below(4))))},
+            {u"subjectCode", Null},
+            {u"subtitle", Null},
+            {u"topicIds", Array(Numbers(dice, topics, 1 + static_cast<int>(dice.Below(3))))},
+        });
+        used += eventText.size();
+        events.emplace_back(event, eventText);
+        for (uint32_t p = 0, n = 1 + dice.Below(4); p < n; ++p) {
+            std::vector<std::u16string> prices;
+            std::vector<std::u16string> categories;
+            for (uint32_t c = 0, k = 2 + dice.Below(6); c < k; ++c) {
+                const std::u16string seat = Number(seats[dice.Below(static_cast<uint32_t>(seats.size()))]);
+                prices.push_back(Object({{u"amount", Number(10000 + 250 * dice.Below(400))},
+                                         {u"audienceSubCategoryId", Number(audiences[dice.Below(8)])},
+                                         {u"seatCategoryId", seat}}));
+                std::vector<std::u16string> areaList;
+                for (uint32_t a = 0, m = 1 + dice.Below(8); a < m; ++a)
+                    areaList.push_back(Object({{u"areaId", Number(areas[dice.Below(60)])}, {u"blockIds", Array(Numbers(dice, blocks, static_cast<int>(dice.Below(40))))}}));
+                categories.push_back(Object({{u"areas", Array(areaList)}, {u"seatCategoryId", seat}}));
+            }
+            const std::u16string performance = Object({
+                {u"eventId", Number(event)},
+                {u"id", Number(339880000 + dice.Below(100000000))},
+                {u"logo", Null},
+                {u"name", Null},
+                {u"prices", Array(prices)},
+                {u"seatCategories", Array(categories)},
+                {u"seatMapImage", Null},
+                {u"start", Number(1372701600000 + 3600000 * static_cast<int64_t>(dice.Below(10000)))},
+                {u"venueCode", Quoted(u"PLEYEL_PLEYEL")},
+            });
+            used += performance.size();
+            performances.push_back(performance);
+        }
+    }
+    std::vector<std::u16string> eventKeys;
+    for (const auto& event : events) eventKeys.push_back(Number(event.first));
+    MemberTexts eventMembers;
+    for (size_t i = 0; i < events.size(); ++i) eventMembers.emplace_back(eventKeys[i], events[i].second);
+    // Each topic with its subtopics: the long arrays of integers.
+    std::vector<std::u16string> topicKeys;
+    for (const int64_t topic : topics) topicKeys.push_back(Number(topic));
+    MemberTexts topicSubTopics;
+    for (const std::u16string& key : topicKeys)
+        topicSubTopics.emplace_back(key, Array(Numbers(dice, subTopics, 20 + static_cast<int>(dice.Below(200)))));
+    return Object({
+        {u"areaNames", NamesById(dice, areas)},
+        {u"audienceSubCategoryNames", NamesById(dice, audiences)},
+        {u"blockNames", Object({})},
+        {u"events", Object(eventMembers)},
+        {u"performances", Array(performances)},
+        {u"seatCategoryNames", NamesById(dice, seats)},
+        {u"subTopicNames", NamesById(dice, subTopics)},
+        {u"subjectNames", Object({})},
+        {u"topicNames", NamesById(dice, topics)},
+        {u"topicSubTopics", Object(topicSubTopics)},
+        {u"venueNames", Object({{u"PLEYEL_PLEYEL", Quoted(u"Salle Pleyel")}})},
+    });
 }
 
 struct Sample {
@@ -530,6 +914,8 @@ int main(int argc, char** argv) {
     add("nested", [] { return NestedArrays(); });
     add("wide_objects", [] { return WideObjects(); });
     add("big_integers", [] { return BigIntegers(100000); });
+    add("timeline", [] { return Timeline(630000); });
+    add("catalogue", [] { return Catalogue(1700000); });
     if (!smoke) {
         add("records_8MB", [] { return Records(8 << 20); });
         add("integers_125k", [] { return Integers(125000); });
