@@ -78,11 +78,17 @@ ScopedEnvironment::~ScopedEnvironment() {
     SetEnvironmentVariableW(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
 }
 
+namespace {
+
+[[noreturn]] void ThrowSystemError(const char* what, const std::wstring& path, DWORD error) {
+    throw std::runtime_error(std::string(what) + " " + ToUtf8(path) + " (error " + std::to_string(error) + ")");
+}
+
+}  // namespace
+
 void CopyInto(const std::wstring& source, const std::wstring& folder) {
     const std::wstring name = source.substr(source.find_last_of(L'\\') + 1);
-    if (!CopyFileW(source.c_str(), (folder + name).c_str(), FALSE)) {
-        throw std::runtime_error("cannot copy " + ToUtf8(source) + " (error " + std::to_string(GetLastError()) + ")");
-    }
+    if (!CopyFileW(source.c_str(), (folder + name).c_str(), FALSE)) ThrowSystemError("cannot copy", source, GetLastError());
 }
 
 ComponentOnSearchPath::ComponentOnSearchPath() : searchPath_(folder_.Path()) {
@@ -92,17 +98,28 @@ ComponentOnSearchPath::ComponentOnSearchPath() : searchPath_(folder_.Path()) {
 void WriteUtf8File(const std::wstring& path, const std::string& text) {
     const UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) throw std::runtime_error("cannot write " + ToUtf8(path));
+    if (!file.IsValid()) ThrowSystemError("cannot create", path, GetLastError());
     DWORD written = 0;
-    WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+        ThrowSystemError("cannot write", path, GetLastError());
+    }
+    if (written != text.size()) {
+        throw std::runtime_error("wrote " + std::to_string(written) + " of " + std::to_string(text.size()) +
+                                 " bytes to " + ToUtf8(path));
+    }
 }
 
 std::string ReadBytes(const std::wstring& path) {
     std::string bytes;
-    ReadWholeFile(path.c_str(), [&bytes](const char* piece, DWORD count) {
+    const bool read = ReadWholeFile(path.c_str(), [&bytes](const char* piece, DWORD count) {
         bytes.append(piece, count);
         return true;
     });
+    if (!read) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::string();
+        ThrowSystemError("cannot read", path, error);
+    }
     return bytes;
 }
 
@@ -121,6 +138,11 @@ Lines WaitForLines(const std::wstring& path, size_t count, DWORD milliseconds) {
     while (lines.size() < count && GetTickCount64() < deadline) {
         Sleep(50);
         lines = ReadLines(path);
+    }
+    if (lines.size() < count) {
+        throw std::runtime_error(ToUtf8(path) + " has " + std::to_string(lines.size()) + " of the " +
+                                 std::to_string(count) + " lines waited for after " + std::to_string(milliseconds) +
+                                 " ms");
     }
     return lines;
 }

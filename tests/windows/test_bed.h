@@ -87,11 +87,12 @@ private:
 // (GoogleTest reports the exception); an ASSERT in a helper would end only the helper.
 void CopyInto(const std::wstring& source, const std::wstring& folder);
 void WriteUtf8File(const std::wstring& path, const std::string& text);
-// The file's bytes; none when it does not exist.
+// The file's bytes; none when it does not exist, and an exception when it cannot be read.
 std::string ReadBytes(const std::wstring& path);
 // The file's lines without their line feeds; none when it does not exist.
 Lines ReadLines(const std::wstring& path);
-// Polls until the file has at least `count` lines or `milliseconds` have passed.
+// Polls until the file has at least `count` lines, and throws when it has fewer once
+// `milliseconds` have passed.
 Lines WaitForLines(const std::wstring& path, size_t count, DWORD milliseconds = 20000);
 
 // A program started from a command line, with this process's environment and input and
