@@ -38,51 +38,61 @@ private:
     Reader& reader_;
 };
 
-/* Does the text at the offset spell `word`? Unit by unit, so that the NUL at the end
-   of the text, which no word holds, ends any match before the end is passed. */
-bool Matches(const Reader& reader, std::u16string_view word) {
-    const char16_t* p = reader.text + reader.offset;
+/* The first unit from p on that is no blank (tab, line feed, carriage return, space).
+   Most places have none, so that is looked at inline and the stepping done out of line. */
+const char16_t* SkipBlanksFrom(const char16_t* p) {
+    while (IsBlank(*p)) ++p;
+    return p;
+}
+
+TARNJSON_ALWAYS_INLINE const char16_t* SkipBlanks(const char16_t* p) { return *p <= u' ' ? SkipBlanksFrom(p) : p; }
+
+/* Does the text at p spell `word`? Unit by unit, so that the NUL at the end of the
+   text, which no word holds, ends any match before the end is passed. */
+TARNJSON_ALWAYS_INLINE bool Matches(const char16_t* p, std::u16string_view word) {
     for (const char16_t unit : word)
         if (*p++ != unit) return false;
     return true;
 }
+
+/* The inline readers below take the place read as `p`, a local of the array or object
+   loop they are inlined into, and move it past what they read; where they fail, p is
+   where reading stopped, which the loop leaves in the reader. */
 
 enum class Opening { Failed, Empty, HasItems };
 
 /* Steps over a container's opener and the blanks after it. Failed when no opener stands
    here (recorded as `notHere`) or it opens one level too many; Empty when the closer
    follows at once (and is stepped over). */
-Opening OpenContainer(Reader& reader, const NestingLevel& level, char16_t opener, char16_t closer,
-                      ErrorCode notHere) {
-    reader.SkipBlanks();
-    if (reader.Current() != opener) {
-        reader.Fail(notHere);
+TARNJSON_ALWAYS_INLINE Opening OpenContainer(Reader& reader, const char16_t*& p, const NestingLevel& level,
+                                             char16_t opener, char16_t closer, ErrorCode notHere) {
+    p = SkipBlanks(p);
+    if (*p != opener) {
+        reader.FailAt(p, notHere);
         return Opening::Failed;
     }
     if (level.TooDeep()) {
-        reader.Fail(ErrorNestingTooDeep);
+        reader.FailAt(p, ErrorNestingTooDeep);
         return Opening::Failed;
     }
-    reader.Step(1);
-    reader.SkipBlanks();
-    if (reader.Current() != closer) return Opening::HasItems;
-    reader.Step(1);
+    p = SkipBlanks(p + 1);
+    if (*p != closer) return Opening::HasItems;
+    ++p;
     return Opening::Empty;
 }
 
 enum class AfterItem { Comma, Closed, Failed };
 
-/* Steps over the comma or the closer after an element or member; anything else is
-   recorded as ErrorExpectedSeparator. Inlined into the loops of arrays and objects,
-   which then keep the offset at hand from one item to the next. */
-TARNJSON_ALWAYS_INLINE AfterItem ReadAfterItem(Reader& reader, char16_t closer) {
-    reader.SkipBlanks();
-    const char16_t next = reader.Current();
+// Steps over the comma or the closer after an element or member; anything else is
+// recorded as ErrorExpectedSeparator.
+TARNJSON_ALWAYS_INLINE AfterItem ReadAfterItem(Reader& reader, const char16_t*& p, char16_t closer) {
+    p = SkipBlanks(p);
+    const char16_t next = *p;
     if (next != u',' && next != closer) {
-        reader.Fail(ErrorExpectedSeparator);
+        reader.FailAt(p, ErrorExpectedSeparator);
         return AfterItem::Failed;
     }
-    reader.Step(1);
+    ++p;
     return next == closer ? AfterItem::Closed : AfterItem::Comma;
 }
 
@@ -174,9 +184,10 @@ struct StringStops {
 };
 constexpr StringStops Stops;
 
-/* The first quote, backslash or NUL from p on. One table look per unit, whose branch is taken at a stop only (and at one unit in
-   256 above U+00FF): a test of the unit's range first would be mispredicted at every
-   space, digit or capital between small letters. */
+/* The first quote, backslash or NUL from p on. One table look per unit, whose branch
+   is taken at a stop only (and at one unit in 256 above U+00FF): a test of the unit's
+   range first would be mispredicted at every space, digit or capital between small
+   letters. */
 const char16_t* SkipPlainUnits(const char16_t* p) {
     for (;; ++p) {
         const char16_t unit = *p;
@@ -185,11 +196,10 @@ const char16_t* SkipPlainUnits(const char16_t* p) {
     }
 }
 
-// The units before the NUL, from index `from`, before which all is text (after a
-// parse that read a root, usually none are left). Throws std::length_error past
-// 2^31 - 1 units.
-size_t LengthFrom(const char16_t* text, int32_t from) {
-    const char16_t* p = text + from;
+// The units before the NUL, from `from` on, before which all is text (after a parse
+// that read a root, usually none are left). Throws std::length_error past 2^31 - 1 units.
+size_t LengthFrom(const char16_t* text, const char16_t* from) {
+    const char16_t* p = from;
     while (*p) ++p;
     const auto length = static_cast<size_t>(p - text);
     if (length > static_cast<size_t>(Reader::MaxOffset)) Reader::TooLong();
@@ -222,14 +232,14 @@ std::unique_ptr<Value> MakeRoot(ValueType type, Arena& arena) {
    would record: true, false and numbers start at the first unit, strings and arrays
    after blanks. Such an attempt is not made; the object attempt always is. */
 bool FailsAtOnce(ValueType kind, Reader& reader) {
-    const char16_t unit = reader.Current();
+    const char16_t unit = *reader.at;
     switch (kind) {
     case TypeBool: return unit != u't' && unit != u'f';
     case TypeLong: return unit != u'-' && !IsDigit(unit);
     case TypeString:
     case TypeArray:
-        reader.SkipBlanks();
-        if (reader.Current() == (kind == TypeString ? u'"' : u'[')) return false;
+        reader.at = SkipBlanks(reader.at);
+        if (*reader.at == (kind == TypeString ? u'"' : u'[')) return false;
         reader.Fail(kind == TypeString ? ErrorExpectedString : ErrorExpectedArray);
         return true;
     default: return false;
@@ -242,11 +252,8 @@ bool FailsAtOnce(ValueType kind, Reader& reader) {
 
 void Reader::TooLong() { throw std::length_error("TarnJson: text longer than 2^31 - 1 units"); }
 
-void Reader::SkipBlanksFrom() {
-    while (IsBlank(text[offset])) Step(1);
-}
-
-void Reader::FailAt(int32_t index, ErrorCode code) {
+void Reader::FailAt(const char16_t* p, ErrorCode code) {
+    const int32_t index = IndexOf(p);
     assert(!error.Recorded() && index >= 0);  // the first failure is the one kept
     int32_t line = 1;
     int32_t column = 1;
@@ -263,26 +270,16 @@ void Reader::FailAt(int32_t index, ErrorCode code) {
     error.column = column;
 }
 
-char16_t Reader::ReadEscape(int32_t at) const {
-    if (EndsAt(at)) return 0;
-    switch (text[at]) {
-    case u'"': return u'"';
-    case u'/': return u'/';
-    case u'\\': return u'\\';
-    case u'b': return u'\b';
-    case u'f': return u'\f';
-    case u'n': return u'\n';
-    case u'r': return u'\r';
-    case u't': return u'\t';
-    case u'u': return ReadHex4(at + 1);
-    default: return 0;
-    }
-}
+// ---- reading operations
 
-char16_t Reader::ReadHex4(int32_t at) const {
+namespace {
+
+/* Up to four hexadecimal digits from p: 0 when one is not a digit; at the end of the
+   text, the value of the digits read so far. */
+char16_t ReadHex4(const char16_t* p) {
     unsigned value = 0;
-    for (int32_t i = at; i < at + 4 && !EndsAt(i); ++i) {
-        const char16_t unit = text[i];
+    for (int i = 0; i < 4 && p[i] != u'\0'; ++i) {
+        const char16_t unit = p[i];
         unsigned digit;
         if (unit >= u'0' && unit <= u'9') digit = unit - u'0';
         else if (unit >= u'a' && unit <= u'f') digit = unit - u'a' + 10u;
@@ -293,104 +290,117 @@ char16_t Reader::ReadHex4(int32_t at) const {
     return static_cast<char16_t>(value);
 }
 
-// ---- reading operations
-
-namespace {
+// The unit that the escape letter at p stands for; 0 when it is invalid (the end of
+// the text included).
+char16_t ReadEscape(const char16_t* letter) {
+    switch (*letter) {
+    case u'"': return u'"';
+    case u'/': return u'/';
+    case u'\\': return u'\\';
+    case u'b': return u'\b';
+    case u'f': return u'\f';
+    case u'n': return u'\n';
+    case u'r': return u'\r';
+    case u't': return u'\t';
+    case u'u': return ReadHex4(letter + 1);
+    default: return 0;
+    }
+}
 
 /* The rest of a string from the first unit `p` after `first` that is no plain unit: a
    backslash, or the end of the text. One with an escape is copied run by run into
    `decoded`. A \u escape that the end of the text cuts short makes an unterminated
    string when the digits it has are not all 0, and a bad escape when they are (or when
-   it has none). */
-int ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, const char16_t* first,
-                   const char16_t* p) {
-    const char16_t* const text = reader.text;
+   it has none). Gives the unit after the closing quote, or nullptr with the error
+   recorded. */
+const char16_t* ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, const char16_t* first,
+                               const char16_t* p) {
     char16_t unit = *p;
     if (unit == u'\\') {
         decoded.assign(first, static_cast<size_t>(p - first));
         while (unit == u'\\') {
-            const int32_t letter = reader.IndexOf(p + 1);
-            const char16_t decodedUnit = reader.ReadEscape(letter);
+            const char16_t* const letter = p + 1;
+            const char16_t decodedUnit = ReadEscape(letter);
             if (decodedUnit == 0) {
                 reader.FailAt(letter, ErrorInvalidEscape);
-                return 0;
+                return nullptr;
             }
             decoded.push_back(decodedUnit);
-            int32_t next = letter + 1;
-            if (text[letter] == u'u')
-                while (next < letter + 5 && !reader.EndsAt(next)) ++next;  // the end may cut it short
-            p = text + next;
-            if (reader.EndsAt(next)) break;
+            p = letter + 1;
+            if (*letter == u'u')
+                for (int digit = 0; digit < 4 && *p != u'\0'; ++digit) ++p;  // the end may cut it short
+            if (*p == u'\0') break;
             const char16_t* const start = p;
             p = SkipPlainUnits(start);
             unit = *p;
             decoded.append(start, static_cast<size_t>(p - start));
         }
     }
-    if (const int32_t at = reader.IndexOf(p); reader.EndsAt(at)) {
-        reader.FailAt(at, ErrorUnterminatedString);
-        return 0;
+    if (*p == u'\0') {
+        reader.FailAt(p, ErrorUnterminatedString);
+        return nullptr;
     }
     units = decoded;
-    reader.Step(p + 1 - first);
-    return 1;
+    return p + 1;
 }
 
 /* Reads a quoted string (after blanks) without a copy: units views the string inside the
    text when it holds no escape, else inside `decoded`, which then holds the string.
-   Inlined where keys and string values are read: a string without an escape, the usual
-   kind, is scanned once up to its closing quote and not copied, and
-   only the rest of one with an escape (or without its closing quote) is read out of
-   line. */
-TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, std::u16string_view& units, Text& decoded) {
-    reader.SkipBlanks();
-    if (reader.Current() != u'"') {
-        reader.Fail(ErrorExpectedString);
+   A string without an escape, the usual kind, is scanned once up to its closing quote
+   and not copied, and only the rest of one with an escape (or without its closing
+   quote) is read out of line. On failure p stays after the opening quote. */
+TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, const char16_t*& p, std::u16string_view& units, Text& decoded) {
+    p = SkipBlanks(p);
+    if (*p != u'"') {
+        reader.FailAt(p, ErrorExpectedString);
         return 0;
     }
-    reader.Step(1);
-    const char16_t* const first = reader.text + reader.offset;
-    const char16_t* const p = SkipPlainUnits(first);
-    if (*p != u'"') return ReadStringRest(reader, units, decoded, first, p);
-    units = std::u16string_view(first, static_cast<size_t>(p - first));
-    reader.Step(p + 1 - first);
+    const char16_t* const first = ++p;
+    const char16_t* const stop = SkipPlainUnits(first);
+    if (*stop == u'"') {
+        units = std::u16string_view(first, static_cast<size_t>(stop - first));
+        p = stop + 1;
+        return 1;
+    }
+    const char16_t* const after = ReadStringRest(reader, units, decoded, first, stop);
+    if (!after) return 0;
+    p = after;
     return 1;
 }
 
-/* An optional minus sign and decimal digits at the offset, modulo 2^32: 1, or 0
-   without a recorded error when there is no digit (ErrorIncompleteNumber for a final
-   minus sign). Inlined where numbers are read. */
-TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, int32_t& result) {
+/* An optional minus sign and decimal digits at p, modulo 2^32: 1, or 0 without a
+   recorded error when there is no digit (p then stays after the minus sign), and
+   ErrorIncompleteNumber for a final minus sign. */
+TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, const char16_t*& p, int32_t& result) {
     result = 0;
-    const bool negative = reader.Current() == u'-';
+    const bool negative = *p == u'-';
     if (negative) {
-        reader.Step(1);
-        if (reader.AtEnd()) {
-            reader.Fail(ErrorIncompleteNumber);
+        ++p;
+        if (*p == u'\0') {
+            reader.FailAt(p, ErrorIncompleteNumber);
             return 0;
         }
     }
     // Unsigned arithmetic wraps modulo 2^32 by definition; there is no overflow test.
     // The NUL after the text is no digit, so the end needs no test of its own.
     uint32_t value = 0;
-    const char16_t* const first = reader.text + reader.offset;
-    const char16_t* p = first;
+    const char16_t* q = p;
     // Two digits a step where there are two: half the multiplications in the chain
     // that each digit waits on. A digit is no NUL, so the unit after it is text.
     for (;;) {
-        const uint32_t high = static_cast<uint32_t>(p[0]) - u'0';
+        const uint32_t high = static_cast<uint32_t>(q[0]) - u'0';
         if (high > 9) break;
-        const uint32_t low = static_cast<uint32_t>(p[1]) - u'0';
+        const uint32_t low = static_cast<uint32_t>(q[1]) - u'0';
         if (low > 9) {
             value = value * 10u + high;
-            ++p;
+            ++q;
             break;
         }
         value = value * 100u + high * 10u + low;
-        p += 2;
+        q += 2;
     }
-    if (p == first) return 0;
-    reader.Step(p - first);
+    if (q == p) return 0;
+    p = q;
     if (negative) value = 0u - value;
     result = static_cast<int32_t>(value);
     return 1;
@@ -399,133 +409,161 @@ TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, int32_t& result) {
 // ---- Parse of each value class
 
 // The bodies of the scalar classes' Parse, inlined where an item is read (ReadAs).
-TARNJSON_ALWAYS_INLINE int ReadNull(Reader& reader) {
-    if (!Matches(reader, u"null")) return 0;
-    reader.Step(4);
+TARNJSON_ALWAYS_INLINE int ReadNull(const char16_t*& p) {
+    if (!Matches(p, u"null")) return 0;
+    p += 4;
     return 1;
 }
 
-TARNJSON_ALWAYS_INLINE int ReadTruth(Reader& reader, ValueBool& value) {
-    if (Matches(reader, u"true")) {
-        reader.Step(4);
+TARNJSON_ALWAYS_INLINE int ReadTruth(const char16_t*& p, ValueBool& value) {
+    if (Matches(p, u"true")) {
+        p += 4;
         value.SetFlag(true);
         return 1;
     }
-    if (Matches(reader, u"false")) {
-        reader.Step(5);
+    if (Matches(p, u"false")) {
+        p += 5;
         value.SetFlag(false);
         return 1;
     }
     return 0;
 }
 
-TARNJSON_ALWAYS_INLINE int ReadText(Reader& reader, ValueString& value) {
+TARNJSON_ALWAYS_INLINE int ReadText(Reader& reader, const char16_t*& p, ValueString& value) {
     std::u16string_view units;
-    if (!ReadQuoted(reader, units, reader.decoded)) return 0;
+    if (!ReadQuoted(reader, p, units, reader.decoded)) return 0;
     value.text.Keep(units, reader.arena);
     return 1;
 }
 
-// T::Parse without the virtual slot; the scalar kinds' inline.
+/* T::Parse without the virtual slot, from p; the scalar kinds' inline. An array or
+   object reads from the reader's place, so p goes there and back. */
 template <class T>
-int ParseAs(T& value, Reader& reader) { return value.T::Parse(reader); }
-TARNJSON_ALWAYS_INLINE int ParseAs(ValueNull&, Reader& reader) { return ReadNull(reader); }
-TARNJSON_ALWAYS_INLINE int ParseAs(ValueBool& value, Reader& reader) { return ReadTruth(reader, value); }
-TARNJSON_ALWAYS_INLINE int ParseAs(ValueString& value, Reader& reader) { return ReadText(reader, value); }
-TARNJSON_ALWAYS_INLINE int ParseAs(ValueLong& value, Reader& reader) { return ReadDigits(reader, value.number); }
+int ParseAs(T& value, Reader& reader, const char16_t*& p) {
+    reader.at = p;
+    const int read = value.T::Parse(reader);
+    p = reader.at;
+    return read;
+}
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueNull&, Reader&, const char16_t*& p) { return ReadNull(p); }
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueBool& value, Reader&, const char16_t*& p) { return ReadTruth(p, value); }
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueString& value, Reader& reader, const char16_t*& p) {
+    return ReadText(reader, p, value);
+}
+TARNJSON_ALWAYS_INLINE int ParseAs(ValueLong& value, Reader& reader, const char16_t*& p) {
+    return ReadDigits(reader, p, value.number);
+}
 
-/* A new value of class T read from the offset. Its class is known here, so its Parse
-   is called directly (ParseAs), instead of through the virtual slot.
-   On failure nullptr, with an error recorded: the value's own, or ErrorExpectedValue
-   where its Parse failed without saying why (a word that does not match). */
+/* A new value of class T read from p. Its class is known here, so its Parse is called
+   directly (ParseAs), instead of through the virtual slot. On failure nullptr, with an
+   error recorded: the value's own, or ErrorExpectedValue where its Parse failed without
+   saying why (a word that does not match). */
 template <class T>
-std::unique_ptr<Value> ReadAs(Reader& reader, Value* container) {
+TARNJSON_ALWAYS_INLINE std::unique_ptr<Value> ReadAs(Reader& reader, const char16_t*& p, Value* container) {
     std::unique_ptr<T> item = Make<T>(container, reader.arena);
-    if (ParseAs(*item, reader)) return item;
+    if (ParseAs(*item, reader, p)) return item;
     item.reset();
-    if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
+    if (!reader.error.Recorded()) reader.FailAt(p, ErrorExpectedValue);
     return nullptr;
 }
 
 /* Makes the element or member value that starts at the next unit (after blanks) and
-   reads it; nullptr with ErrorExpectedValue where no value starts. */
-std::unique_ptr<Value> ReadItem(Reader& reader, Value* container) {
-    reader.SkipBlanks();
-    switch (reader.Current()) {
-    case u'"': return ReadAs<ValueString>(reader, container);
+   reads it; nullptr with ErrorExpectedValue where no value starts. Inlined into the
+   array and object loops, whose place it moves. */
+TARNJSON_ALWAYS_INLINE std::unique_ptr<Value> ReadItem(Reader& reader, const char16_t*& p, Value* container) {
+    p = SkipBlanks(p);
+    switch (*p) {
+    case u'"': return ReadAs<ValueString>(reader, p, container);
     case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9': return ReadAs<ValueLong>(reader, container);
-    case u'[': return ReadAs<ValueArray>(reader, container);
-    case u't': case u'f': return ReadAs<ValueBool>(reader, container);
-    case u'n': return ReadAs<ValueNull>(reader, container);
-    case u'{': return ReadAs<ValueObject>(reader, container);
+    case u'5': case u'6': case u'7': case u'8': case u'9': return ReadAs<ValueLong>(reader, p, container);
+    case u'[': return ReadAs<ValueArray>(reader, p, container);
+    case u't': case u'f': return ReadAs<ValueBool>(reader, p, container);
+    case u'n': return ReadAs<ValueNull>(reader, p, container);
+    case u'{': return ReadAs<ValueObject>(reader, p, container);
     default:
-        if (!reader.error.Recorded()) reader.Fail(ErrorExpectedValue);
+        reader.FailAt(p, ErrorExpectedValue);
         return nullptr;
     }
 }
 
+// Leaves the reader where a failed read stopped.
+int StopAt(Reader& reader, const char16_t* p) {
+    reader.at = p;
+    return 0;
+}
+
 }  // namespace
 
-int ValueNull::Parse(Reader& reader) { return ReadNull(reader); }
+/* A scalar read by itself (a root attempt) reads from the reader's place, as a
+   container's loop reads it from its own. */
+int ValueNull::Parse(Reader& reader) { return ParseAs(*this, reader, reader.at); }
 
-int ValueBool::Parse(Reader& reader) { return ReadTruth(reader, *this); }
+int ValueBool::Parse(Reader& reader) { return ParseAs(*this, reader, reader.at); }
 
-int ValueString::Parse(Reader& reader) { return ReadText(reader, *this); }
+int ValueString::Parse(Reader& reader) { return ParseAs(*this, reader, reader.at); }
 
-int ValueLong::Parse(Reader& reader) { return ReadDigits(reader, number); }
+int ValueLong::Parse(Reader& reader) { return ParseAs(*this, reader, reader.at); }
 
 int ValueArray::Parse(Reader& reader) {
     const NestingLevel level(reader);
-    const Opening opening = OpenContainer(reader, level, u'[', u']', ErrorExpectedArray);
-    if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
+    const char16_t* p = reader.at;
+    const Opening opening = OpenContainer(reader, p, level, u'[', u']', ErrorExpectedArray);
+    if (opening != Opening::HasItems) {
+        reader.at = p;
+        return opening == Opening::Empty ? 1 : 0;
+    }
     PendingElements read(reader.pending);
-    // The kind of every element so far, while the arena holds them all and it is a kind
-    // that holds nothing.
+    // The kind of every element so far, while it is a kind that holds nothing.
     ValueType placed = TypeNone;
     for (;;) {
-        std::unique_ptr<Value> element = ReadItem(reader, this);
-        if (!element) return 0;
+        std::unique_ptr<Value> element = ReadItem(reader, p, this);
+        if (!element) return StopAt(reader, p);
         if (read.Count() == 0) placed = HoldsNothing(element->type) ? element->type : TypeNone;
         else if (element->type != placed) placed = TypeNone;
         if (read.Count() == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
         element->position = ValuePosition::Element(read.Count());
         read.Push(std::move(element));
-        const AfterItem after = ReadAfterItem(reader, u']');
-        if (after == AfterItem::Failed) return 0;
+        const AfterItem after = ReadAfterItem(reader, p, u']');
+        if (after == AfterItem::Failed) return StopAt(reader, p);
         if (after == AfterItem::Closed) break;
     }
     const int32_t taken = read.Count();
     read.MoveTo(StorageFor(taken, reader.arena));
     count = taken;
     placedKind = placed;
+    reader.at = p;
     return 1;
 }
 
 int ValueObject::Parse(Reader& reader) {
     const NestingLevel level(reader);
-    const Opening opening = OpenContainer(reader, level, u'{', u'}', ErrorExpectedObject);
-    if (opening != Opening::HasItems) return opening == Opening::Empty ? 1 : 0;
+    const char16_t* p = reader.at;
+    const Opening opening = OpenContainer(reader, p, level, u'{', u'}', ErrorExpectedObject);
+    if (opening != Opening::HasItems) {
+        reader.at = p;
+        return opening == Opening::Empty ? 1 : 0;
+    }
     Text decodedKey;  // a key with escapes; the value read next may use the reader's
     PendingMembers read(reader.pendingMembers, members);
     for (;;) {
         std::u16string_view key;
-        if (!ReadQuoted(reader, key, decodedKey)) return 0;
-        reader.SkipBlanks();
-        if (reader.Current() != u':') {
-            reader.Fail(ErrorExpectedColon);
-            return 0;
+        if (!ReadQuoted(reader, p, key, decodedKey)) return StopAt(reader, p);
+        p = SkipBlanks(p);
+        if (*p != u':') {
+            reader.FailAt(p, ErrorExpectedColon);
+            return StopAt(reader, p);
         }
-        reader.Step(1);
-        std::unique_ptr<Value> value = ReadItem(reader, this);
-        if (!value) return 0;
+        ++p;
+        std::unique_ptr<Value> value = ReadItem(reader, p, this);
+        if (!value) return StopAt(reader, p);
         MemberEntry& entry = read.Add(key, std::move(value));
         entry.value->position = ValuePosition::Member(&entry);
-        const AfterItem after = ReadAfterItem(reader, u'}');
-        if (after == AfterItem::Failed) return 0;
+        const AfterItem after = ReadAfterItem(reader, p, u'}');
+        if (after == AfterItem::Failed) return StopAt(reader, p);
         if (after == AfterItem::Closed) break;
     }
     read.Adopt();
+    reader.at = p;
     return 1;
 }
 
@@ -545,11 +583,11 @@ int Document::Parse(const char16_t* text) {
     static constexpr ValueType Attempts[] = {TypeBool, TypeLong, TypeString, TypeArray, TypeObject};
     auto place = std::make_unique<Arena>();
     Error failure;
-    int32_t reached = 0;  // every unit before it is text
+    const char16_t* reached = text;  // every unit before it is text
     for (const ValueType kind : Attempts) {
         Reader reader(text, *place);
         if (FailsAtOnce(kind, reader)) {
-            reached = std::max(reached, reader.offset);
+            reached = std::max(reached, reader.at);
             failure = reader.error;
             continue;
         }
@@ -558,7 +596,7 @@ int Document::Parse(const char16_t* text) {
         // Only a word or a number fails without saying why; every level was left.
         assert(read || reader.error.Recorded() || kind == TypeBool || kind == TypeLong);
         assert(reader.depth == 0 && reader.pending.empty() && reader.pendingMembers.empty());
-        reached = std::max(reached, reader.offset);
+        reached = std::max(reached, reader.at);
         if (read) {
             const size_t length = LengthFrom(text, reached);
             error = failure;

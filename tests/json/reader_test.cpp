@@ -251,8 +251,8 @@ TEST_P(SingleAttempt, RecordsItsOwnError) {
     Reader reader(text.c_str(), arena);
     const std::unique_ptr<Value> value = CreateValue(c.kind, nullptr);
     EXPECT_EQ(value->Parse(reader), c.result);
-    EXPECT_EQ(reader.offset, c.offset);
-    EXPECT_EQ(reader.AtEnd(), reader.offset == static_cast<int32_t>(text.size()));
+    EXPECT_EQ(reader.Offset(), c.offset);
+    EXPECT_EQ(reader.AtEnd(), reader.Offset() == static_cast<int32_t>(text.size()));
     EXPECT_EQ(reader.error.code, c.code);
     EXPECT_EQ(reader.error.line, c.line);
     EXPECT_EQ(reader.error.column, c.column);
@@ -315,7 +315,7 @@ TEST(NumberParse, ReadsDigitsModuloTwoToThe32) {
         number.number = 99;
         EXPECT_EQ(number.Parse(reader), c.result) << ::testing::PrintToString(Text(c.text));
         EXPECT_EQ(number.number, c.number) << ::testing::PrintToString(Text(c.text));
-        EXPECT_EQ(reader.offset, c.offset) << ::testing::PrintToString(Text(c.text));
+        EXPECT_EQ(reader.Offset(), c.offset) << ::testing::PrintToString(Text(c.text));
         EXPECT_FALSE(reader.error.Recorded());
     }
 }
@@ -345,7 +345,7 @@ TEST(StringParse, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
         ASSERT_EQ(string.Parse(reader), c.result) << ::testing::PrintToString(text);
         if (c.result) {
             EXPECT_EQ(string.text, c.read);
-            EXPECT_EQ(reader.offset, static_cast<int32_t>(text.size()));
+            EXPECT_EQ(reader.Offset(), static_cast<int32_t>(text.size()));
         } else {
             EXPECT_EQ(reader.error.code, ErrorInvalidEscape);
             EXPECT_EQ(reader.error.column, c.column) << ::testing::PrintToString(text);
