@@ -3,8 +3,9 @@
 //    loader cannot avoid (load mirelcore.dll, factory, Initialize, Uninitialize,
 //    Release, FreeLibrary), so the ratio shows what the library itself adds;
 //  - one GetUserInfo call traced to a file (MIREL3TH_TRACE) next to one untraced;
-//  - what 10,000 loads and unloads of mirelcore.dll, and of mirel3th.dll, leave behind
-//    in the process, and 10,000 GetUserInfo + ReportInfo with the library loaded once;
+//  - what 10,000 loads and unloads of mirelcore.dll (also with a config it cannot use,
+//    which it then says into the trace), and of mirel3th.dll, leave behind in the
+//    process, and 10,000 GetUserInfo + ReportInfo with the library loaded once;
 //  - a soak run of every export, with private bytes, working set and handle count
 //    sampled after a tenth of it and at the end, and a check that no component stays
 //    loaded afterwards.
@@ -297,6 +298,7 @@ void PrintRow(const char* what, int times, const Growth& growth) {
 // between (the config file is read then), and mirel3th.dll by itself.
 struct ReloadRows {
     Growth component;
+    Growth componentSaying;
     Growth library;
 };
 
@@ -309,6 +311,19 @@ ReloadRows MeasureReloads(const std::wstring& folder, const Counts& counts) {
         if (!LoaderFloor(corePath)) Fail("cannot load and use " + mirel::tools::ToUtf8(corePath));
     });
     PrintRow("load and unload mirelcore.dll (factory round between)", counts.reloads, rows.component);
+    // The same while the component says, on each factory round, that its config is
+    // missing: to its log, a debugger and the trace, whose file it opens and closes.
+    const std::wstring tracePath = folder + L"bench-config-trace.log";
+    SetEnvironmentVariableW(L"MIRELCORE_CONFIG", (folder + L"no-such-config.json").c_str());
+    SetEnvironmentVariableW(L"MIREL3TH_TRACE", tracePath.c_str());
+    rows.componentSaying = GrowthOf(counts.reloads, [&] {
+        if (!LoaderFloor(corePath)) Fail("cannot load and use " + mirel::tools::ToUtf8(corePath));
+    });
+    SetEnvironmentVariableW(L"MIREL3TH_TRACE", nullptr);
+    SetEnvironmentVariableW(L"MIRELCORE_CONFIG", nullptr);
+    if (CountLines(tracePath) != counts.reloads + 20) Fail("the component did not say each time that its config is missing");
+    DeleteFileW(tracePath.c_str());
+    PrintRow("  the same, its config missing, said into the trace", counts.reloads, rows.componentSaying);
     const std::wstring libraryPath = folder + L"mirel3th.dll";
     rows.library = GrowthOf(counts.reloads, [&] {
         Require(Mirel3th(libraryPath), libraryPath);

@@ -10,6 +10,7 @@
 
 #include <cwchar>
 #include <cstdint>
+#include <cstring>
 
 namespace mirelcore {
 
@@ -113,7 +114,7 @@ public:
 
 private:
     const ConfigReport& report_;
-    const JsonValue& object_;
+    JsonValue object_;
     const char* name_;
 };
 
