@@ -49,7 +49,7 @@ private:
         // changed for the whole process and never restored; hosts rely on that.
         if (!SetCurrentDirectoryW(folder.c_str())) {
             trace.Line(I::Name, ": cannot make \"", folder, "\" the current directory: ",
-                       SystemError{GetLastError()});
+                       SystemError{GetLastError(), folder});
         }
         module.Reset(LoadFile(trace, besideUs.c_str()));
         if (!module.IsValid()) {
@@ -83,7 +83,7 @@ private:
     static HMODULE LoadFile(const Trace& trace, const wchar_t* path) {
         const HMODULE loaded = LoadLibraryW(path);
         if (loaded == nullptr) {
-            trace.Line(I::Name, ": cannot load ", path, ": ", SystemError{GetLastError()});
+            trace.Line(I::Name, ": cannot load ", path, ": ", SystemError{GetLastError(), path});
         } else {
             trace.Line(I::Name, ": loaded ", ModulePath{loaded});
         }

@@ -11,6 +11,46 @@ bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0
 // Line breaks, tabs and spaces: where the system's texts may break a line.
 bool IsBlank(wchar_t unit) { return unit <= L' '; }
 
+bool IsDigit(wchar_t unit) { return unit >= L'0' && unit <= L'9'; }
+
+// Units of a system text once its inserts are filled: more than a line holds, so a text
+// cut here is cut in the line as well.
+constexpr std::size_t FilledCapacity = TraceLine::Capacity;
+
+// The system's text with its escapes read, into `filled`: an insert ("%1" to "%99",
+// with or without a format, "%1!s!") becomes `subject` or, without one, goes with the
+// blanks before it; "%0" ends the text; "%n", "%r" and "%t" are blanks; "%" before any
+// other character stands for that character ("%%", "%.").
+std::wstring_view FillInserts(std::wstring_view text, std::wstring_view subject, wchar_t (&filled)[FilledCapacity]) {
+    std::size_t length = 0;
+    const auto put = [&](wchar_t unit) {
+        if (length < FilledCapacity) filled[length++] = unit;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != L'%' || at + 1 == text.size()) {
+            put(text[at]);
+            continue;
+        }
+        const wchar_t escaped = text[++at];
+        if (escaped == L'0') break;
+        if (!IsDigit(escaped)) {
+            put(escaped == L'n' || escaped == L'r' || escaped == L't' ? L' ' : escaped);
+            continue;
+        }
+        if (at + 1 < text.size() && IsDigit(text[at + 1])) ++at;
+        if (at + 1 < text.size() && text[at + 1] == L'!') {
+            const std::size_t close = text.find(L'!', at + 2);
+            at = close == std::wstring_view::npos ? text.size() : close;
+        }
+        if (subject.empty()) {
+            while (length > 0 && IsBlank(filled[length - 1])) --length;
+        } else {
+            for (const wchar_t unit : subject) put(unit);
+        }
+    }
+    return std::wstring_view(filled, length);
+}
+
 // The shell's own names for ShellExecuteW's results of 32 and below. 2, 3 and 11 are
 // system error codes that the shell hands on.
 const char* ShellErrorName(std::intptr_t value) {
@@ -78,7 +118,7 @@ void TraceLine::Append(const wchar_t* text) {
 void TraceLine::Append(SystemError error, std::wstring_view systemText) {
     Append("error ");
     Append(error.code);
-    AppendAside(systemText);
+    AppendAside(systemText, error.subject);
 }
 
 void TraceLine::Append(Hresult result, std::wstring_view systemText) {
@@ -117,7 +157,9 @@ void TraceLine::AppendHex(std::uint32_t value) {
     AppendWhole(text, sizeof text);
 }
 
-void TraceLine::AppendAside(std::wstring_view text) {
+void TraceLine::AppendAside(std::wstring_view systemText, std::wstring_view subject) {
+    wchar_t filled[FilledCapacity];
+    const std::wstring_view text = FillInserts(systemText, subject, filled);
     // Without the blanks and periods at either end, each run of blanks one space.
     std::size_t begin = 0;
     std::size_t end = text.size();

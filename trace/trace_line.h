@@ -13,9 +13,12 @@
 namespace mirel {
 
 // A system error code: "error 126", with the system's text after it in the trace
-// (trace.h), "error 126 (Module not found)".
+// (trace.h), "error 126 (Module not found)". `subject`, what the failed call was given
+// (a path), fills the inserts of texts that have them: Windows' text for 193 is
+// "%1 is not a valid Win32 application". Without a subject the inserts are cut.
 struct SystemError {
     std::uint32_t code;
+    std::wstring_view subject{};
 };
 
 // An HRESULT: "0x80004005 (E_FAIL)" for the common ones, else 0x%08X with the system's
@@ -59,8 +62,10 @@ public:
     void Append(const wchar_t* text);
     void Append(std::wstring_view text) { AppendUtf16(text.data(), text.size()); }
     // A code and, in parentheses, the system's text for it: one line, without the
-    // line breaks and the closing period the system ends its texts with. An empty text
-    // leaves the code bare. Only the trace (trace.h) looks the texts up.
+    // line breaks and the closing period the system ends its texts with, its inserts
+    // ("%1", "%2!s!") filled with the error's subject or else cut with the blanks
+    // before them. An empty text leaves the code bare. Only the trace (trace.h) looks
+    // the texts up.
     void Append(SystemError error, std::wstring_view systemText);
     void Append(Hresult result, std::wstring_view systemText);
     void Append(ShellResult result);
@@ -104,8 +109,9 @@ private:
     }
 
     void AppendHex(std::uint32_t value);
-    // " (text)", the text made one line; nothing when that leaves it empty.
-    void AppendAside(std::wstring_view text);
+    // " (text)", the text made one line and its inserts filled with `subject` (or cut);
+    // nothing when that leaves it empty.
+    void AppendAside(std::wstring_view text, std::wstring_view subject = {});
     void AppendAside(const char* text);
     void AppendUnsigned(std::uint64_t value);
     void AppendByte(char byte);

@@ -243,6 +243,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "GetUserInfo: the account record is a JSON object of 2 units", "GetUserInfo: returns 1"}}),
     mirel::CaseName());
 
+// A mirelcore.dll that is no image: the system's text for 193 has an insert, which
+// the line fills with the path that was tried.
+TEST(TraceOfLoader, CorruptComponentIsNamedInTheSystemsText) {
+    LibraryBed bed(Component::None);
+    WriteUtf8File(bed.Folder() + L"mirelcore.dll", "MZ, and then nothing of an image");
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(bed.Library().GetUserInfoResult(), 0);
+    // The bare name finds the same file in the current directory, the library's folder.
+    EXPECT_EQ(trace.Events(),
+              WithFolder({"GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 193 (Bad EXE format for "
+                          "{folder}mirelcore.dll)",
+                          "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order",
+                          "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 193 (Bad EXE format for mirelcore.dll)",
+                          "GetUserInfo: returns 0"},
+                         bed.Folder()));
+}
+
 TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
     LibraryBed bed(Component::None);
     const ComponentOnSearchPath searchPath;
