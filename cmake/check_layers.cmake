@@ -4,7 +4,9 @@
 # and json/; config/; trace/ (over platform/); text/ (over json/ and platform/);
 # membership/ (over config/, trace/ and platform/); exports/ (over all of them). tools/
 # stand beside and use the platform, the component interfaces, the report window's
-# names of text/, the trace (into which the development component writes) and the header; tests/ and bench/ may use anything.
+# names of text/, the trace (into which the development component writes, and whose line
+# of a system error the report monitor prints) and the header; tests/ and bench/ may use
+# anything.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_platform    platform)

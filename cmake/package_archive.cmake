@@ -1,7 +1,7 @@
 # Run by CPack after it packed the staged kit (CPACK_POST_BUILD_SCRIPTS), before it
 # writes the checksum: packs the same files again so that one commit gives the same
 # archive, byte for byte, wherever and whenever it is packed, and packs the commit's
-# tracked files the same way into the source archive.
+# tracked files the same way into the source archive, whose comment names the commit.
 #
 # CPack's ZIP writer stores each file's inode change time, which nothing can set;
 # Info-ZIP's zip with -X stores only the modification time, given here to every file,
@@ -91,6 +91,9 @@ execute_process(
 execute_process(COMMAND chmod -R a+rX,u+w,go-w ${sources_top}
     COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${sources_staging})
 mirel_pack(${sources_staging} ${sources_top} ${sources_zip})
+# The archive's comment names the commit (unzip -z shows it).
+file(WRITE ${sources_staging}/comment.txt "${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_VERSION} sources, commit ${commit}\n")
+execute_process(COMMAND zip -q -z ${sources_zip} INPUT_FILE ${sources_staging}/comment.txt COMMAND_ERROR_IS_FATAL ANY)
 file(SHA256 ${sources_zip} sources_sha256)
 file(WRITE ${sources_zip}.sha256 "${sources_sha256}  ${sources_top}.zip\n")
 message(STATUS "mirel3th: ${sources_zip} (commit ${commit}) generated")

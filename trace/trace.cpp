@@ -3,6 +3,7 @@
 #include "platform/append_in_turn.h"
 #include "platform/environment.h"
 #include "platform/module_path.h"
+#include "platform/system_text.h"
 
 namespace mirel {
 namespace {
@@ -18,17 +19,6 @@ constexpr DWORD PathCapacity = 512;
 
 // Units of the system's text for a code; a longer one is left out.
 constexpr DWORD MessageCapacity = 512;
-
-// The system's text for `code` into `text`, in US English where the system has it and
-// else in its own choice of language; empty when it has none. On the stack: the trace
-// allocates nothing.
-std::wstring_view SystemText(DWORD code, wchar_t (&text)[MessageCapacity]) {
-    constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
-                                  MessageCapacity, nullptr);
-    if (length == 0) length = FormatMessageW(flags, nullptr, code, 0, text, MessageCapacity, nullptr);
-    return std::wstring_view(text, length);
-}
 
 // "2026-12-23T17:41:03.120Z", in UTC so that the lines of hosts in other time zones
 // line up.

@@ -20,6 +20,8 @@ ReportWindow::ReportWindow(std::wstring className, std::wstring title, Listener 
         // Wait for either the window or the end of a thread that could not make one.
         HANDLE waits[] = {created_.Get(), thread_.Get()};
         WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    } else {
+        Failed("CreateThread");
     }
 }
 
@@ -70,12 +72,20 @@ void ReportWindow::Run() {
     // Another window of this process may have registered the class already (same name,
     // same procedure); then that one unregisters it.
     const UniqueWindowClass registered({RegisterClassW(&windowClass), instance});
-    if (!registered.IsValid() && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
+    const DWORD registerError = registered.IsValid() ? ERROR_SUCCESS : GetLastError();
+    if (registerError != ERROR_SUCCESS && registerError != ERROR_CLASS_ALREADY_EXISTS) {
+        Failed("RegisterClassW", registerError);
+        return;
+    }
 
     // Top-level and never shown: FindWindowW does not see message-only windows.
+    SetLastError(ERROR_SUCCESS);
     const HWND window = CreateWindowExW(0, className_.c_str(), title_.c_str(), WS_OVERLAPPED, 0, 0,
                                         100, 100, nullptr, nullptr, instance, this);
-    if (window == nullptr) return;
+    if (window == nullptr) {
+        Failed("CreateWindowExW");
+        return;
+    }
     window_ = window;
     created_.Set();
     MSG message;
@@ -83,6 +93,11 @@ void ReportWindow::Run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+void ReportWindow::Failed(const char* step, DWORD error) {
+    failedStep_ = step;
+    openError_ = error;
 }
 
 LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -41,8 +41,12 @@ public:
     ReportWindow(const ReportWindow&) = delete;
     ReportWindow& operator=(const ReportWindow&) = delete;
 
-    // False when the window could not be created.
+    // False when the window could not be created; FailedStep and OpenError then say why.
     bool IsOpen() const { return window_ != nullptr; }
+    // The call that failed ("CreateWindowExW"; null while the window is open) and the
+    // system's error code it left, which may be 0 when the system set none.
+    const char* FailedStep() const { return failedStep_; }
+    DWORD OpenError() const { return openError_; }
     HWND Window() const { return window_; }
 
     // Asks the window to close; the thread ends once it is destroyed.
@@ -60,6 +64,7 @@ private:
     static DWORD WINAPI ThreadMain(void* self);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Run();
+    void Failed(const char* step, DWORD error = GetLastError());
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     std::wstring className_;
@@ -71,6 +76,9 @@ private:
     UniqueEvent resumed_{EventReset::Automatic};
     UniqueHandle thread_;
     HWND window_ = nullptr;
+    // Written by the window's thread before it ends.
+    const char* failedStep_ = nullptr;
+    DWORD openError_ = ERROR_SUCCESS;
     bool hanging_ = false;
     bool droppingReports_ = false;
 };

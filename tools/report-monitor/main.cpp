@@ -3,9 +3,12 @@
 // Opens the report window for firstId, prints "ready", then one line per report received:
 //   report wParam=1 dwData=0 cbData=40 text=actionname=Open&x=1
 // until the window is closed, N reports have arrived, or the program is killed.
+#include "platform/module_path.h"
+#include "platform/system_text.h"
 #include "platform/unique_any.h"
 #include "tools/common/report_window.h"
 #include "tools/common/utf8_string.h"
+#include "trace/trace_line.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -26,6 +29,38 @@ void PrintLine(const std::string& line) {
 std::string Describe(const mirel::tools::Report& report) {
     return "report wParam=" + std::to_string(report.wParam) + " dwData=" + std::to_string(report.dwData) +
            " cbData=" + std::to_string(report.cbData) + " text=" + mirel::tools::ToUtf8(report.text);
+}
+
+// "error 1400 (Invalid window handle)": the code with the system's text for it, on one
+// line as the trace writes it.
+std::string SystemErrorText(DWORD code) {
+    wchar_t text[512];
+    mirel::TraceLine line;
+    line.Append(mirel::SystemError{code}, mirel::SystemText(code, text));
+    const std::string_view finished = line.Finish();
+    return std::string(finished.substr(0, finished.size() - 1));  // without its line feed
+}
+
+// Wine's ntdll has exports of its own; Windows' has none of them.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    using WineGetVersionFn = const char*(__cdecl*)();
+    return ntdll != nullptr && mirel::ProcAddress<WineGetVersionFn>(ntdll, "wine_get_version") != nullptr;
+}
+
+// Why there is no report window and, under Wine, the usual cause and its cure: the
+// graphics driver is chosen when the prefix's first program starts, so the setting
+// takes effect once every program of the prefix has ended.
+void SayWhyThereIsNoWindow(const mirel::tools::ReportWindow& window) {
+    const std::string step = window.FailedStep() != nullptr ? window.FailedStep() : "?";
+    PrintLine("error: could not create the report window: " + step + " failed" +
+              (window.OpenError() == ERROR_SUCCESS ? " without an error code" : ": " + SystemErrorText(window.OpenError())));
+    if (!UnderWine()) return;
+    PrintLine("Under Wine a window needs a display (an X server that DISPLAY names) or Wine's null graphics driver,");
+    PrintLine("which needs none. To use the null driver in this Wine prefix, run from a shell, with its WINEPREFIX:");
+    PrintLine("  wine reg add 'HKCU\\Software\\Wine\\Drivers' /v Graphics /d null /f");
+    PrintLine("  wineserver -k");
+    PrintLine("and start the monitor again (wineserver -k ends every program of the prefix).");
 }
 
 bool ReadInteger(const wchar_t* text, long& value) {
@@ -74,7 +109,7 @@ int main() {
         if (++received == arguments.count) countReached.Set();
     });
     if (!window.IsOpen()) {
-        PrintLine("error: could not create the report window");
+        SayWhyThereIsNoWindow(window);
         return 1;
     }
     PrintLine("ready");

@@ -1,8 +1,8 @@
 # The source archive beside the release archive, as a developer who debugs with the PDB
 # uses it: it matches the SHA-256 written beside it, unpacks into one folder
-# <name>-src/, and holds exactly the tracked files of the commit the source tree is at,
-# each with the bytes git stores for it; every source of the library that the PDB names
-# by a relative path is there.
+# <name>-src/, and holds exactly the tracked files of the commit its comment names, each
+# with the bytes git stores for it; every source of the library that the PDB names by a
+# relative path is there.
 #   cmake -DARCHIVE=zip -DWORK=dir -DSOURCE_DIR=dir -DGIT=exe -DPDB=file -DPDBUTIL=exe
 #         -P check_sources.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -23,8 +23,15 @@ function(run variable)
     set(${variable} "${output}" PARENT_SCOPE)
 endfunction()
 
-# The commit's files and blobs, and the same of what the archive holds.
-run(listing ${GIT} -C ${SOURCE_DIR} -c core.quotePath=false ls-tree -r --full-tree HEAD)
+# The commit's files and blobs, and the same of what the archive holds. The comment
+# ends the archive, after every compressed byte.
+file(STRINGS ${ARCHIVE} comments REGEX "^mirel3th [0-9.]+ sources, commit [0-9a-f]+$")
+list(POP_BACK comments comment)
+if(NOT comment MATCHES "commit ([0-9a-f]+)$")
+    message(FATAL_ERROR "${ARCHIVE} has no comment that names its commit")
+endif()
+set(commit ${CMAKE_MATCH_1})
+run(listing ${GIT} -C ${SOURCE_DIR} -c core.quotePath=false ls-tree -r --full-tree ${commit})
 string(REGEX REPLACE "[0-9]+ blob ([0-9a-f]+)\t([^\n]*)\n" "\\2 \\1;" tracked "${listing}")
 list(REMOVE_ITEM tracked "")
 list(SORT tracked)
@@ -51,8 +58,8 @@ if(NOT packed STREQUAL tracked)
     list(REMOVE_ITEM extra ${tracked})
     string(REPLACE ";" "\n  " missing "${missing}")
     string(REPLACE ";" "\n  " extra "${extra}")
-    message(FATAL_ERROR "${ARCHIVE} is not the tracked files of HEAD of ${SOURCE_DIR} (after a new "
-        "commit, package again). Tracked, not packed so:\n  ${missing}\nPacked, not tracked so:\n  ${extra}")
+    message(FATAL_ERROR "${ARCHIVE} is not the tracked files of commit ${commit}. Tracked, not "
+        "packed so:\n  ${missing}\nPacked, not tracked so:\n  ${extra}")
 endif()
 
 run(lines ${PDBUTIL} dump -l ${PDB})
