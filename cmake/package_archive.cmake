@@ -11,22 +11,9 @@
 # A source folder that is not the top of a git checkout (an unpacked source archive, or
 # a folder inside another project's checkout) has no commit: its entries carry
 # 1980-01-01, the earliest time a ZIP entry holds, and no source archive is written.
+include(${CMAKE_CURRENT_LIST_DIR}/MirelCheckout.cmake)
 set(source ${CPACK_MIREL_SOURCE_DIR})
-set(commit "")
-if(CPACK_MIREL_GIT)
-    execute_process(COMMAND ${CPACK_MIREL_GIT} rev-parse --show-toplevel HEAD
-        WORKING_DIRECTORY ${source}
-        OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
-        RESULT_VARIABLE status ERROR_QUIET)
-    if(status STREQUAL "0" AND answer MATCHES "^(.*)\n([0-9a-f]+)$")
-        set(answer_commit ${CMAKE_MATCH_2})
-        file(REAL_PATH ${CMAKE_MATCH_1} checkout_top)
-        file(REAL_PATH ${source} source_top)
-        if(checkout_top STREQUAL source_top)
-            set(commit ${answer_commit})
-        endif()
-    endif()
-endif()
+mirel_checkout_commit(${source} "${CPACK_MIREL_GIT}" commit)
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(archive_time $ENV{SOURCE_DATE_EPOCH})
