@@ -3,27 +3,20 @@
 # ones: its libstdc++ headers and libraries, and its crtbegin.o/crtend.o, which register
 # the unwind tables (the MinGW runtime's copies do not, and a throw then ends the
 # process).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686-target.cmake)
 
-set(mirel_target i686-w64-mingw32)
-set(MIREL_GCC_RUNTIME_DIR /usr/lib/gcc/${mirel_target}/12-win32)
+set(MIREL_GCC_RUNTIME_DIR /usr/lib/gcc/${MIREL_MINGW_TARGET}/12-win32)
 set(CMAKE_C_COMPILER   clang-14)
 set(CMAKE_CXX_COMPILER clang++-14)
-set(CMAKE_C_COMPILER_TARGET   ${mirel_target})
-set(CMAKE_CXX_COMPILER_TARGET ${mirel_target})
-set(CMAKE_RC_COMPILER  ${mirel_target}-windres)
+set(CMAKE_C_COMPILER_TARGET   ${MIREL_MINGW_TARGET})
+set(CMAKE_CXX_COMPILER_TARGET ${MIREL_MINGW_TARGET})
+set(CMAKE_RC_COMPILER  ${MIREL_MINGW_TARGET}-windres)
 # The MinGW headers and import libraries alone: without a sysroot clang also searches
 # the host's /usr/include.
-set(CMAKE_SYSROOT /usr/${mirel_target})
-set(CMAKE_FIND_ROOT_PATH /usr/${mirel_target})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_SYSROOT ${CMAKE_FIND_ROOT_PATH})
 
 set(mirel_libstdcxx ${MIREL_GCC_RUNTIME_DIR}/include/c++)
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${mirel_target} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/clang/no_extern_templates.h")
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${MIREL_MINGW_TARGET} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/clang/no_extern_templates.h")
 # CodeView in every configuration, and no build path in it, so that two build trees of
 # one commit give the same PDB: clang and lld record their command lines there too,
 # which the launcher writes with the paths relative to the build tree.
