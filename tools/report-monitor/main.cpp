@@ -2,7 +2,9 @@
 //
 // Opens the report window for firstId, prints "ready", then one line per report received:
 //   report wParam=1 dwData=0 cbData=40 text=actionname=Open&x=1
-// until the window is closed, N reports have arrived, or the program is killed.
+// until the window is closed, N reports have arrived, or the program is killed. Without
+// a window it ends with 1 after saying why (and, under Wine, how to set the null
+// graphics driver that makes windows without a display).
 #include "platform/module_path.h"
 #include "platform/system_text.h"
 #include "platform/unique_any.h"
