@@ -5,6 +5,13 @@
 # them absolute paths, so without this two build trees of one commit in different
 # folders give different PDBs.
 #
+# No switch does it instead. clang 14 has none that leaves its command line out of
+# CodeView (clang 16 adds -gno-codeview-command-line, but still names a lambda's member
+# functions by its file's absolute path; clang 19 maps that path, but rejects Debian's
+# RapidJSON, which the benchmark of this tree includes). lld 16 and 19 write their own
+# command line into the PDB's S_ENVBLOCK whatever they are told: /pdbsourcepath: sets
+# its folder only, and the .def and map paths CMake hands them stay absolute.
+#
 #   relative-source-paths.sh SOURCE_DIR COMMAND ARGS...
 set -euo pipefail
 source_dir=$1
