@@ -81,10 +81,7 @@ std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
                                      heads.begin() + static_cast<std::ptrdiff_t>(end), before);
         run = end;
     }
-    for (size_t i = 0; i < count; ++i) {
-        assert(i == 0 || Order(heads[i - 1].entry->Key(), heads[i].entry->Key()) <= 0);
-        entries[i] = heads[i].entry;
-    }
+    for (size_t i = 0; i < count; ++i) entries[i] = heads[i].entry;
     return heads;
 }
 

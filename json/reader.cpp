@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 
 #include "json/arena_values.h"
 #include "json/portable.h"
+#include "json/simd.h"
 
 namespace TarnJson {
 
@@ -174,6 +176,45 @@ private:
     Members& members_;
 };
 
+#if defined(__SSE2__) && !defined(TARNJSON_PLAIN)
+
+// The lanes that stop a scan of plain string units: quote, backslash and NUL.
+TARNJSON_ALWAYS_INLINE unsigned StopLanes(Sse2::Units units) {
+    using namespace Sse2;
+    return Mask(Either(Either(Equal(units, u'"'), Equal(units, u'\\')), Equal(units, u'\0')));
+}
+
+/* The first quote, backslash or NUL from p on, eight units a step. The text's length
+   is not known, so no load may reach into a page that holds none of its units, though
+   one may read past its NUL: the first eight units are loaded as they stand unless they
+   cross into the next page, and from there on whole aligned blocks, which never do.
+   Most strings end within the first load. */
+TARNJSON_READS_WHOLE_BLOCKS const char16_t* SkipPlainUnits(const char16_t* p) {
+    constexpr uintptr_t BlockBytes = sizeof(Sse2::Units);
+    constexpr uintptr_t PageBytes = 4096;  // the smallest page of the x86 machines
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    assert(address % sizeof(char16_t) == 0);
+    unsigned stops;
+    const char16_t* block;
+    if ((address & (PageBytes - 1)) <= PageBytes - BlockBytes) {
+        stops = StopLanes(Sse2::Load(p));
+        if (stops != 0) return p + Sse2::FirstLane(stops);
+        block = reinterpret_cast<const char16_t*>((address + BlockBytes) & ~(BlockBytes - 1));
+    } else {
+        block = reinterpret_cast<const char16_t*>(address & ~(BlockBytes - 1));
+        const uintptr_t before = address & (BlockBytes - 1);  // two mask bits per unit before p
+        stops = StopLanes(Sse2::LoadAligned(block)) >> before << before;
+        if (stops != 0) return block + Sse2::FirstLane(stops);
+        block += Sse2::Lanes;
+    }
+    for (;; block += Sse2::Lanes) {
+        stops = StopLanes(Sse2::LoadAligned(block));
+        if (stops != 0) return block + Sse2::FirstLane(stops);
+    }
+}
+
+#else
+
 // What stops a scan of plain string units, by a unit's low byte: quote, backslash and
 // NUL, and the units above 255 that share their low byte, which the scan then lets pass.
 struct StringStops {
@@ -195,6 +236,8 @@ const char16_t* SkipPlainUnits(const char16_t* p) {
         if (unit == u'"' || unit == u'\\' || unit == u'\0') return p;
     }
 }
+
+#endif
 
 // The units before the NUL, from `from` on, before which all is text (after a parse
 // that read a root, usually none are left). Throws std::length_error past 2^31 - 1 units.

@@ -10,18 +10,24 @@
 
 #include <emmintrin.h>
 
+#include "json/portable.h"
+
 namespace TarnJson::Sse2 {
 
 // Eight units; as the result of a test, each lane is all ones where the test holds.
 using Units = __m128i;
 constexpr int Lanes = 8;
 
+// The loads are always inlined: a scan that may read past the end of the text within
+// its block is left out of AddressSanitizer's checks (TARNJSON_READS_WHOLE_BLOCKS),
+// and a load made out of line would still be checked.
+
 // Eight units from p on, at any alignment.
-inline Units Load(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+TARNJSON_ALWAYS_INLINE Units Load(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // Eight units from p on; p is a multiple of 16 bytes, so the load never reaches into
 // another page than its first unit.
-inline Units LoadAligned(const char16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+TARNJSON_ALWAYS_INLINE Units LoadAligned(const char16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The lanes equal to `unit`.
 inline Units Equal(Units units, char16_t unit) {

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "json/value.h"
 #include "tests/case_name.h"
@@ -350,6 +352,55 @@ TEST(StringParse, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
             EXPECT_EQ(reader.error.code, ErrorInvalidEscape);
             EXPECT_EQ(reader.error.column, c.column) << ::testing::PrintToString(text);
         }
+    }
+}
+
+// A string's units are scanned several at a time where the machine allows: a quote, a
+// backslash or the end of the text is found at every place in a block and at every
+// alignment of the string, and units that share a byte with a quote or a backslash are
+// plain. Each string is read as a member value and as a key, then cut short by the end.
+TEST(StringParse, FindsTheCloserEscapeAndEndAtEveryPlaceAndAlignment) {
+    static constexpr char16_t Plain[] = {u'a', u'\x0122', u'\x225C', u'\x2200', u'\x5C00', u'\xFFFF', u'\x7F', u' '};
+    for (int lead = 0; lead < 8; ++lead) {
+        for (int length = 0; length < 40; ++length) {
+            Text units;
+            for (int i = 0; i < length; ++i) units += Plain[(i * 5 + lead) % 8];
+            const Text blanks(static_cast<size_t>(lead), u' ');
+            const std::string where = "lead " + std::to_string(lead) + ", length " + std::to_string(length);
+            for (const bool escape : {false, true}) {
+                const Text value = escape ? units + u"\\n" + units : units;
+                const Text read = escape ? units + u"\n" + units : units;
+                Document document;
+                ASSERT_EQ(document.Parse((blanks + u"{\"k\":\"" + value + u"\",\"" + value + u"\":1}").c_str()), 1) << where;
+                EXPECT_EQ(Text(document.Member(u"k").AsText()), read) << where;
+                EXPECT_EQ(document.Member(read.c_str()).AsNumber(), 1) << where;
+            }
+            Document cut;
+            ASSERT_EQ(cut.Parse((blanks + u"{\"k\":\"" + units).c_str()), 0) << where;
+            EXPECT_EQ(cut.error.code, ErrorUnterminatedString) << where;
+            EXPECT_EQ(cut.error.column, lead + 7 + length) << where;
+        }
+    }
+}
+
+// The same where a string runs into the next page of memory: a scan that may read past
+// the end of the text in its block of eight must still find its closing quote there.
+TEST(StringParse, FindsTheCloserWhereTheStringCrossesAPage) {
+    constexpr size_t PageUnits = 4096 / sizeof(char16_t);
+    std::vector<char16_t> memory(4 * PageUnits);
+    const auto address = reinterpret_cast<uintptr_t>(memory.data());
+    const size_t boundary = (PageUnits * sizeof(char16_t) - address % (PageUnits * sizeof(char16_t))) / sizeof(char16_t) + PageUnits;
+    const Text text = u"{\"k\":\"abcdefghijklmnopqrstuvwxyz\\tABCDEFGH\"}";
+    for (size_t shift = 0; shift < 48; ++shift) {
+        char16_t* start = memory.data() + boundary - shift;
+        std::copy(text.begin(), text.end(), start);
+        start[text.size()] = u'\0';
+        Document document;
+        ASSERT_EQ(document.Parse(start), 1) << "shift " << shift;
+        EXPECT_EQ(Text(document.Member(u"k").AsText()), u"abcdefghijklmnopqrstuvwxyz\tABCDEFGH") << "shift " << shift;
+        start[text.size() - 2] = u'\0';  // the closing quote, now the end of the text
+        ASSERT_EQ(document.Parse(start), 0) << "shift " << shift;
+        EXPECT_EQ(document.error.code, ErrorUnterminatedString) << "shift " << shift;
     }
 }
 
