@@ -16,7 +16,7 @@ set(CMAKE_RC_COMPILER  ${MIREL_MINGW_TARGET}-windres)
 set(CMAKE_SYSROOT ${CMAKE_FIND_ROOT_PATH})
 
 set(mirel_libstdcxx ${MIREL_GCC_RUNTIME_DIR}/include/c++)
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${MIREL_MINGW_TARGET} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/clang/no_extern_templates.h")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${MIREL_MINGW_TARGET} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/clang/no_extern_templates.h")
 # CodeView in every configuration, and no build path in it, so that two build trees of
 # one commit give the same PDB: clang and lld record their command lines there too,
 # which the launcher writes with the paths relative to the build tree.

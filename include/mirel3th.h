@@ -3,7 +3,9 @@
  *
  * mirel3th.dll is a 32-bit Windows DLL. It reaches the membership client through the
  * client's component file mirelcore.dll, which must lie in the same folder as
- * mirel3th.dll (or, failing that, be found by the system's DLL search order).
+ * mirel3th.dll (or, failing that, be found by the system's DLL search order). It is
+ * built for processors with SSE2, which every processor that Windows 8 and later run on
+ * has.
  *
  * Linking: the kit's import libraries refer to the functions by their decorated
  * __stdcall names (Init@4, ReportInfo@8, ...) and import them by the plain names that
