@@ -40,6 +40,11 @@ inline Units Below(Units units, char16_t limit) {
     return _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(static_cast<short>(limit - 1))), _mm_setzero_si128());
 }
 
+// The lanes from `first` up to below `limit` (above first).
+inline Units Within(Units units, char16_t first, char16_t limit) {
+    return Below(_mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(first))), static_cast<char16_t>(limit - first));
+}
+
 // The lanes from U+0100 up.
 inline Units FromU0100(Units units) {
     return _mm_xor_si128(_mm_cmpeq_epi16(_mm_srli_epi16(units, 8), _mm_setzero_si128()), _mm_set1_epi16(-1));

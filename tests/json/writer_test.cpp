@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "json/value.h"
 
@@ -150,6 +151,42 @@ TEST(Escapes, AMixedTextAndATextWithANul) {
     out.clear();
     WriteQuoted(out, u"");
     EXPECT_EQ(out, u"\"\"");
+}
+
+// Texts of eight units and more are scanned eight at a time where the build has SSE2,
+// the last eight overlapping the ones before: each unit, in the first and last places
+// of a lane and of the text, is written as it is on its own.
+TEST(Escapes, EachUnitAnywhereInALongerTextIsWrittenAsOnItsOwn) {
+    struct Filler {
+        Text units;
+        std::vector<size_t> places;
+    };
+    const Filler fillers[] = {
+        {u"abcd\u4E2Defg", {0, 3, 7}},                          // one lane
+        {u"abcdefgh\u4E2Dijklmnop", {0, 1, 7, 8, 9, 12, 15, 16}},  // two lanes and a unit
+    };
+    for (uint32_t unit = 1; unit <= 0xFFFF; ++unit) {
+        Text alone;
+        WriteQuoted(alone, Text(1, static_cast<char16_t>(unit)));
+        const Text written = alone.substr(1, alone.size() - 2);
+        for (const Filler& filler : fillers)
+            for (const size_t place : filler.places) {
+                Text text = filler.units;
+                text[place] = static_cast<char16_t>(unit);
+                Text out;
+                WriteQuoted(out, text);
+                ASSERT_EQ(out, u"\"" + filler.units.substr(0, place) + written + filler.units.substr(place + 1) + u"\"")
+                    << "unit " << std::hex << unit << " at " << std::dec << place;
+            }
+    }
+}
+
+TEST(Escapes, RunsOfEscapesAndOfUnitsAboveU00FF) {
+    const Text japanese = u"\x65E5\x672C\x8A9E\x306E\x30C6\x30AD\x30B9\x30C8\x3002";  // nine units
+    Text out;
+    WriteQuoted(out, u"http://t.example.jp/" + japanese + u"/\"\"//" + japanese + japanese + u"\x7F\n");
+    EXPECT_EQ(out, u"\"http:\\/\\/t.example.jp\\/" + japanese + u"\\/\\\"\\\"\\/\\/" + japanese + japanese +
+                       u"\\u007f\\n\"");
 }
 
 TEST(Escapes, EveryUnitButNulSurvivesWritingAndReadingBack) {
