@@ -71,10 +71,12 @@ void ExpectNoTlsIndexKept(LoadAndUnload loadAndUnload) {
 TEST_F(ImageTest, GivesBackTheTlsIndexItTakes) {
     bed_.WriteConfig({{"account", SmallAccountRecord}});
     bed_.UnloadLibrary();
-    ExpectNoTlsIndexKept([this] {
+    // An id of its own, so that the reports reach no other test's window.
+    const std::wstring ids = std::to_wstring(UniqueFirstId()) + L"&34";
+    ExpectNoTlsIndexKept([this, &ids] {
         CheckedLibrary library(bed_.Folder() + L"mirel3th.dll");
         ASSERT_TRUE(library.IsLoaded());
-        library.Init(L"12&34");
+        library.Init(ids.c_str());
         EXPECT_EQ(library.GetUserInfoResult(), 1);
         library.ReportInfo(L"Open", L"x=1");
     });
