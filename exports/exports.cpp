@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #define MIREL3TH_BUILDING
@@ -66,12 +67,14 @@ void TraceRecordShape(const Trace& trace, const std::u16string& record) {
     }
 }
 
-// Says which members GetUserInfo reads as empty or 0 because they are of another type:
-// by name and type only. Only while tracing, as it parses the record once more.
-void TraceMistypedMembers(const Trace& trace, const std::u16string& record) {
+// Says which members read as empty or 0 because they are of another type: by name and
+// type only; `only` names the one member a call reads, null means all that GetUserInfo
+// reads. Only while tracing, as it parses the record once more.
+void TraceMistypedMembers(const Trace& trace, const std::u16string& record, const char* only = nullptr) {
     if (!trace.On()) return;
     try {
         for (const MistypedMember& member : MistypedMembersOfRecord(record.c_str())) {
+            if (only != nullptr && std::string_view(member.path) != only) continue;
             const char* reading = member.expected == TarnJson::TypeString ? "reads as empty"
                                   : member.expected == TarnJson::TypeObject ? "its fields read as 0"
                                                                             : "reads as 0";
@@ -125,6 +128,7 @@ int NavigateSignedIn(const Trace& trace, const wchar_t* address, PassportKey key
 
     if (const auto record = AccountRecord(userInfo, trace)) {
         passport = PassportOfRecord(record->c_str());
+        TraceMistypedMembers(trace, *record, "passport");
         trace.Line("a passport of ", passport.size(), " units");
     }
     const std::u16string sessionId = SessionId(server, passport, trace);

@@ -326,6 +326,23 @@ TEST(TraceOfNavigation, NoSessionId) {
                            "NavigateUrl: ShellExecuteW opened an address of 38 units: 33 (success)", "NavigateUrl: returns 1"}));
 }
 
+// The navigations read the passport alone, and say so of it alone.
+TEST(TraceOfNavigation, PassportOfAnotherType) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", R"({"passport":42,"email":7})"}, {"sessionId", "S"}});
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(bed.Library().NavigateMirelUrl(L"https://site.test/page"), 1);
+    EXPECT_EQ(bed.WaitForUrls(1), Lines{"https://site.test/page?pp=&sid=S"});
+    const Lines events = trace.Events();
+    const Lines tail(events.end() - std::min<size_t>(events.size(), 6), events.end());
+    EXPECT_EQ(tail, (Lines{"NavigateMirelUrl: the account record is a JSON object of 25 units",
+                           "NavigateMirelUrl: the account record's passport is a number, not a string: reads as empty",
+                           "NavigateMirelUrl: a passport of 0 units",
+                           "NavigateMirelUrl: IMirelServer: GetSessionId returned 0x00000000 (S_OK), a session id of 1 units",
+                           "NavigateMirelUrl: ShellExecuteW opened an address of 32 units: 33 (success)",
+                           "NavigateMirelUrl: returns 1"}));
+}
+
 // An address of a scheme that nothing handles: the shell's error by its name, and
 // NavigateUrl still gives 1.
 TEST(TraceOfNavigation, ShellErrorByName) {
