@@ -45,13 +45,7 @@ inline Units Within(Units units, char16_t first, char16_t limit) {
     return Below(_mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(first))), static_cast<char16_t>(limit - first));
 }
 
-// The lanes from U+0100 up.
-inline Units FromU0100(Units units) {
-    return _mm_xor_si128(_mm_cmpeq_epi16(_mm_srli_epi16(units, 8), _mm_setzero_si128()), _mm_set1_epi16(-1));
-}
-
 inline Units Either(Units a, Units b) { return _mm_or_si128(a, b); }
-inline Units Both(Units a, Units b) { return _mm_and_si128(a, b); }
 // The lanes of `a` that are not in `b`.
 inline Units Without(Units a, Units b) { return _mm_andnot_si128(b, a); }
 
