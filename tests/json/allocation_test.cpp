@@ -63,7 +63,7 @@ Text ManyRecords() {
         text += record;
     }
     text += "],\"wide\":{";
-    for (int i = 0; i < 40; ++i) text += (i ? ",\"k" : "\"k") + std::to_string((i * 17) % 40) + "\":" + std::to_string(i);
+    for (int i = 0; i < 80; ++i) text += (i ? ",\"k" : "\"k") + std::to_string((i * 17) % 80) + "\":" + std::to_string(i);
     text += ",\"k5\":5},\"z\":{}}";
     return Text(text.begin(), text.end());
 }
