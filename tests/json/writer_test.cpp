@@ -117,6 +117,35 @@ TEST(Layouts, KeysAreWrittenInOrdinalOrder) {
     EXPECT_EQ(document.ToText(), u"{\"\":\"\",\"B\":\"B\",\"a\":\"a\",\"ab\":\"ab\",\"b\":\"b\"}");
 }
 
+// Objects of more members than the writer looks ahead by, parsed and built, with the
+// members of each size from one to twenty in descending order of their keys.
+TEST(Layouts, ObjectsOfManyMembersAreWrittenInKeyOrderBothWays) {
+    for (int size = 1; size <= 20; ++size) {
+        Text text = u"{", compact = u"{", styled = u"{\r\n";
+        Document built;
+        for (int i = size - 1; i >= 0; --i) {
+            const Text key = u"k" + Text(1, static_cast<char16_t>(u'a' + i));
+            text += (i == size - 1 ? u"\"" : u",\"") + key + u"\":[" + Text(1, static_cast<char16_t>(u'0' + i % 10)) + u"]";
+            built.Member(key.c_str()).SetText(key.c_str());
+        }
+        text += u"}";
+        Text builtCompact = u"{";
+        for (int i = 0; i < size; ++i) {
+            const Text key = u"k" + Text(1, static_cast<char16_t>(u'a' + i));
+            const Text digit(1, static_cast<char16_t>(u'0' + i % 10));
+            const bool last = i + 1 == size;
+            compact += u"\"" + key + u"\":[" + digit + (last ? u"]" : u"],");
+            styled += u"    \"" + key + u"\" : [" + digit + (last ? u"]\r\n" : u"],\r\n");
+            builtCompact += u"\"" + key + u"\":\"" + key + (last ? u"\"" : u"\",");
+        }
+        Document parsed;
+        ASSERT_EQ(parsed.Parse(text.c_str()), 1) << size;
+        EXPECT_EQ(parsed.ToText(), compact + u"}") << size;
+        EXPECT_EQ(Styled(parsed), styled + u"}") << size;
+        EXPECT_EQ(built.ToText(), builtCompact + u"}") << size;
+    }
+}
+
 struct EscapeCase {
     char16_t unit;
     const char16_t* written;  // between the quotes
