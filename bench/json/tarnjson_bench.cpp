@@ -17,7 +17,9 @@
 // --smoke runs the small documents once each, to show that the program works; its
 // figures are no measurement. --only (for a profiler) runs just one case and prints its
 // times alone, for example --only=Parse/records_1MB, and with a library's name after it
-// only that library's turns (--only=Parse/records_1MB/TarnJson).
+// only that library's turns (--only=Parse/records_1MB/TarnJson). A document's name that
+// ends in * stands for every one whose name begins so: --only=Parse/integers_* times the
+// two arrays of integers alone, and how each library's time scales between them.
 // The heap at the peak and held after the parse is counted by this program's operator new and by a counting base allocator
 // for RapidJSON's pool.
 #include <algorithm>
@@ -848,19 +850,26 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
     const Case* write1 = Find(cases, "ToText", "records_1MB");
     Check(smoke, "Parse records_1MB, TarnJson / RapidJSON", Ratio(parse1, 0, parse1, 1), 1.0);
     Check(smoke, "ToText records_1MB, TarnJson / RapidJSON", Ratio(write1, 0, write1, 1), 1.0);
-    if (smoke || onlyCase) return;
+    if (smoke) return;
+    // The scaling figures; with --only, those of the cases that ran.
     const Case* parse8 = Find(cases, "Parse", "records_8MB");
+    const Case* write8 = Find(cases, "ToText", "records_8MB");
     const Case* ints125k = Find(cases, "Parse", "integers_125k");
     const Case* ints1M = Find(cases, "Parse", "integers_1M");
-    Check(smoke, "Parse records_8MB / records_1MB (TarnJson)", Ratio(parse8, 0, parse1, 0), 9.0);
-    Check(smoke, "ToText records_8MB / records_1MB (TarnJson)",
-          Ratio(Find(cases, "ToText", "records_8MB"), 0, write1, 0), 9.0);
-    Check(smoke, "Parse integers_1M / integers_125k (TarnJson)", Ratio(ints1M, 0, ints125k, 0), 9.0);
-    for (size_t library = 1; library < LibraryCount; ++library)
-        std::printf("  the same three for %s: %s, %s and %s\n", Libraries[library].name,
-                    Shown(Ratio(parse8, library, parse1, library)).c_str(),
-                    Shown(Ratio(Find(cases, "ToText", "records_8MB"), library, write1, library)).c_str(),
-                    Shown(Ratio(ints1M, library, ints125k, library)).c_str());
+    const auto scaling = [onlyCase](const char* what, double ratio) {
+        if (!onlyCase || ratio > 0) Check(false, what, ratio, 9.0);
+    };
+    scaling("Parse records_8MB / records_1MB (TarnJson)", Ratio(parse8, 0, parse1, 0));
+    scaling("ToText records_8MB / records_1MB (TarnJson)", Ratio(write8, 0, write1, 0));
+    scaling("Parse integers_1M / integers_125k (TarnJson)", Ratio(ints1M, 0, ints125k, 0));
+    for (size_t library = 1; library < LibraryCount; ++library) {
+        const double three[] = {Ratio(parse8, library, parse1, library), Ratio(write8, library, write1, library),
+                                Ratio(ints1M, library, ints125k, library)};
+        if (onlyCase && three[0] + three[1] + three[2] <= 0) continue;
+        std::printf("  the same three for %s: %s, %s and %s\n", Libraries[library].name, Shown(three[0]).c_str(),
+                    Shown(three[1]).c_str(), Shown(three[2]).c_str());
+    }
+    if (onlyCase) return;
 
     std::printf("\nHeap per value (bytes): the peak while parsing and holding the document / what it holds after\n");
     std::printf("  %-14s %8s", "document", "values");
@@ -876,6 +885,13 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
         }
         std::printf("%s\n", memory[0].peak <= memory[1].peak ? "" : "  peak above RapidJSON's");
     }
+}
+
+// Whether a document's name in --only names `name`: the name itself, or with a final *
+// any name that begins with what comes before it.
+bool Names(const std::string& pattern, const std::string& name) {
+    if (!pattern.empty() && pattern.back() == '*') return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return name == pattern;
 }
 
 }  // namespace
@@ -906,7 +922,7 @@ int main(int argc, char** argv) {
     // With --only, just its document is made, so that a profile shows that case alone.
     std::vector<Sample> samples;
     const auto add = [&](const char* name, const auto& make) {
-        if (only.empty() || only.substr(only.find('/') + 1) == name) samples.push_back(MakeSample(name, make()));
+        if (only.empty() || Names(only.substr(only.find('/') + 1), name)) samples.push_back(MakeSample(name, make()));
     };
     add("record", [] { return AccountRecord(1); });
     add("records_1MB", [] { return Records(1 << 20); });
@@ -927,7 +943,9 @@ int main(int argc, char** argv) {
     std::vector<Case> cases;
     for (const char* operation : {"Parse", "ToText"})
         for (const Sample& sample : samples) {
-            if (!only.empty() && only != std::string(operation) + "/" + sample.name) continue;
+            if (!only.empty() && (only.substr(0, only.find('/')) != operation ||
+                                  !Names(only.substr(only.find('/') + 1), sample.name)))
+                continue;
             Case c{operation, &sample, {}, {}, {}};
             for (size_t library = 0; library < LibraryCount; ++library) {
                 const Library& lib = Libraries[library];
