@@ -5,7 +5,8 @@
 
 namespace TarnJson {
 
-// Codes stored in Error::code. 2 is not assigned.
+// Codes stored in Error::code. Callers keep and compare them by number, so the numbers
+// never move: 2 stays unassigned rather than shift the codes after it.
 enum ErrorCode : int32_t {
     ErrorNone = 0,                // no error
     ErrorExpectedObject = 1,      // an object must start here with an opening brace

@@ -16,7 +16,8 @@ namespace TarnJson {
 
 using Text = std::u16string;
 
-// Type tags. 6 belongs to no class; no value ever carries 0 or 6.
+// Type tags. Their numbers are fixed, since callers store and compare them: arrays are 7,
+// so 6 belongs to no class, and no value ever carries 0 or 6.
 enum ValueType : int32_t {
     TypeNone = 0,  // asking for this kind yields no value at all
     TypeNull = 1,
