@@ -147,16 +147,18 @@ void Members::Discard(MemberEntry* entry) {
     ::operator delete(entry);
 }
 
-/* Sorted by insertion up to InsertionLimit members, where a key met again takes the
-   place of the entry before it; larger objects are sorted stably (SortLarge), so that
-   the last of a run of equal keys is the one that stays. SortLarge's buffers and radix
-   passes cost more than insertion for objects of a few dozen members, such as posts of
-   20 to 40 (a timeline parsed 20 % faster with 64 than with 16). */
-void Members::Adopt(MemberEntry** entries, size_t count) {
-    constexpr size_t InsertionLimit = 64;
+/* Sorted by insertion up to KeyOrders::MaxKeys members, where a key met again takes
+   the place of the entry before it; larger objects are sorted stably (SortLarge), so
+   that the last of a run of equal keys is the one that stays. SortLarge's buffers and
+   radix passes cost more than insertion for objects of a few dozen members, such as
+   posts of 20 to 40 (a timeline parsed 20 % faster with 64 than with 16). From
+   KeyOrders::MinKeys members on, insertion moves read indices, so that what it found
+   can be remembered in `orders`; below, remembering costs more than it saves. */
+void Members::Adopt(MemberEntry** entries, size_t count, KeyOrders* orders) {
     assert(!root_ && count_ == 0);
+    if (count == 0) return;
     size_t kept = 0;
-    if (count <= InsertionLimit) {
+    if (count < KeyOrders::MinKeys) {
         for (size_t i = 0; i < count; ++i) {
             MemberEntry* const moving = entries[i];
             const std::u16string_view key = moving->Key();
@@ -173,6 +175,35 @@ void Members::Adopt(MemberEntry** entries, size_t count) {
             entries[j] = moving;
             ++kept;
         }
+    } else if (count <= KeyOrders::MaxKeys) {
+        const uint8_t* known = orders ? orders->Find(entries, count) : nullptr;
+        uint8_t order[KeyOrders::MaxKeys];
+        if (known) {
+            kept = count;
+        } else {
+            bool repeated = false;
+            for (size_t i = 0; i < count; ++i) {
+                const std::u16string_view key = entries[i]->Key();
+                size_t j = kept;
+                int side = -1;
+                while (j > 0 && (side = Order(key, entries[order[j - 1]]->Key())) < 0) --j;
+                if (j > 0 && side == 0) {
+                    entries[order[j - 1]]->value.reset();
+                    Discard(entries[order[j - 1]]);
+                    order[j - 1] = static_cast<uint8_t>(i);
+                    repeated = true;
+                    continue;
+                }
+                std::memmove(order + j + 1, order + j, kept - j);
+                order[j] = static_cast<uint8_t>(i);
+                ++kept;
+            }
+            if (orders && !repeated) orders->Remember(entries, order, count);
+            known = order;
+        }
+        MemberEntry* sorted[KeyOrders::MaxKeys];
+        for (size_t k = 0; k < kept; ++k) sorted[k] = entries[known[k]];
+        std::copy(sorted, sorted + kept, entries);
     } else {
         const std::vector<Head> heads = SortLarge(entries, count);
         for (size_t i = 0; i < count; ++i) {
@@ -185,12 +216,39 @@ void Members::Adopt(MemberEntry** entries, size_t count) {
             entries[kept++] = entries[i];
         }
     }
-    if (kept == 0) return;
     unsigned blackDepth = 0;  // the levels that are full in a tree of kept entries
     while ((size_t{2} << blackDepth) - 1 <= kept) ++blackDepth;
     assert(blackDepth < MaxDepth / 2);
     root_ = Link(entries, kept, 0, blackDepth);
     count_ = static_cast<uint32_t>(kept);
+}
+
+// ---- KeyOrders
+
+size_t KeyOrders::SlotOf(MemberEntry* const* read, size_t count) {
+    const std::u16string_view first = read[0]->Key();
+    return (count * 5 + first.size() + (first.empty() ? 0u : first[0])) % Slots;
+}
+
+const uint8_t* KeyOrders::Find(MemberEntry* const* read, size_t count) const {
+    const Shape& shape = shapes_[SlotOf(read, count)];
+    if (shape.count != count) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const std::u16string_view key = read[i]->Key();
+        const std::u16string_view known = shape.read[i]->Key();
+        if (key.size() != known.size()) return nullptr;
+        for (size_t u = 0; u < key.size(); ++u)
+            if (key[u] != known[u]) return nullptr;
+    }
+    return shape.order;
+}
+
+void KeyOrders::Remember(MemberEntry* const* read, const uint8_t* order, size_t count) {
+    assert(count > 0 && count <= MaxKeys);
+    Shape& shape = shapes_[SlotOf(read, count)];
+    shape.count = count;
+    std::copy(read, read + count, shape.read);
+    std::copy(order, order + count, shape.order);
 }
 
 /* Halves that differ by one entry at most fill every level above blackDepth and leave

@@ -13,6 +13,7 @@
 namespace TarnJson {
 
 class Value;
+class KeyOrders;
 
 // One member of an object: its own copy of the key, kept in the same block right
 // behind the entry, and the value it owns.
@@ -40,6 +41,37 @@ private:
     // Without a link up: the operations that climb keep the path they came down.
     MemberEntry* child[2] = {};  // the subtrees of smaller and of larger keys
     uint32_t keySize;            // the key's units, with the colour in the top bit
+};
+
+/* How recent small objects' keys, in the order read, sort. The objects of a document
+   mostly come in a few kinds whose members always stand in the same order (the posts
+   of a timeline, the records of a list), so an object read with the same keys in the
+   same order as a remembered one is sorted by taking its entries in that one's order:
+   one comparison per key instead of a sort's many, whose outcomes the processor cannot
+   guess. A few slots, picked by the count and the first key, keep the latest of each.
+   It points at the entries it learnt from, which must outlive it (a parse's arena). */
+class KeyOrders {
+public:
+    // Objects of MinKeys to MaxKeys members; the others are sorted without it.
+    static constexpr size_t MinKeys = 8;
+    static constexpr size_t MaxKeys = 64;
+
+    // The read indices in key order of an object read earlier with the same keys in the
+    // same order as `read`, or nullptr.
+    const uint8_t* Find(MemberEntry* const* read, size_t count) const;
+    // Remembers that `read`, without repeated keys, sorts as `order` says.
+    void Remember(MemberEntry* const* read, const uint8_t* order, size_t count);
+
+private:
+    static constexpr size_t Slots = 16;
+    struct Shape {
+        size_t count = 0;  // 0: nothing learnt here yet; the arrays below are unset
+        const MemberEntry* read[MaxKeys];
+        uint8_t order[MaxKeys];
+    };
+    static size_t SlotOf(MemberEntry* const* read, size_t count);
+
+    Shape shapes_[Slots];
 };
 
 // Keys compare unit by unit as unsigned 16-bit numbers; a key that is a prefix of
@@ -112,8 +144,9 @@ public:
     void Discard(MemberEntry* entry);
     // Takes `count` entries from Make, in the order read, into this empty tree, in one
     // step: of entries with equal keys the last stays, and the others' values are
-    // destroyed, in the order read, and the entries discarded.
-    void Adopt(MemberEntry** entries, size_t count);
+    // destroyed, in the order read, and the entries discarded. With `orders`, a small
+    // object whose keys were read in an order seen before is sorted as that one was.
+    void Adopt(MemberEntry** entries, size_t count, KeyOrders* orders = nullptr);
 
 private:
     friend struct TreeCheck;

@@ -140,8 +140,8 @@ private:
    order read and the entries discarded. */
 class PendingMembers {
 public:
-    PendingMembers(std::vector<MemberEntry*>& stack, Members& members)
-        : stack_(stack), base_(stack.size()), members_(members) {
+    PendingMembers(std::vector<MemberEntry*>& stack, Members& members, KeyOrders& orders)
+        : stack_(stack), base_(stack.size()), members_(members), orders_(orders) {
         if (stack_.capacity() == 0) stack_.reserve(FirstPending);
     }
     PendingMembers(const PendingMembers&) = delete;
@@ -166,7 +166,7 @@ public:
     }
     // The object takes them.
     void Adopt() {
-        members_.Adopt(stack_.data() + base_, stack_.size() - base_);
+        members_.Adopt(stack_.data() + base_, stack_.size() - base_, &orders_);
         stack_.resize(base_);
     }
 
@@ -174,6 +174,7 @@ private:
     std::vector<MemberEntry*>& stack_;
     const size_t base_;
     Members& members_;
+    KeyOrders& orders_;
 };
 
 #if defined(__SSE2__) && !defined(TARNJSON_PLAIN)
@@ -587,7 +588,7 @@ int ValueObject::Parse(Reader& reader) {
         return opening == Opening::Empty ? 1 : 0;
     }
     Text decodedKey;  // a key with escapes; the value read next may use the reader's
-    PendingMembers read(reader.pendingMembers, members);
+    PendingMembers read(reader.pendingMembers, members, reader.keyOrders);
     for (;;) {
         std::u16string_view key;
         if (!ReadQuoted(reader, p, key, decodedKey)) return StopAt(reader, p);

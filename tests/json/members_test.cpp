@@ -228,6 +228,69 @@ TEST_F(MembersTree, HoldsItsInvariantsAfterABulkBuildReplacementsAndLaterInserts
     }
 }
 
+// Objects of one document whose keys come in the order of an object read before take
+// that one's sorted order; those that differ from it anywhere (order, one key, a key's
+// length, a repeated key) are sorted afresh. Each object is checked whole, and each
+// key holds the index at which it was read last.
+TEST(ParsedObjects, ReadInTheOrderOfAnEarlierOneSortAlike) {
+    using Keys = std::vector<std::u16string>;
+    const Keys first = {u"id", u"text", u"user", u"lang", u"geo", u"place", u"source", u"truncated", u"entities", u"a"};
+    const auto with = [&first](size_t at, const char16_t* key) {
+        Keys keys = first;
+        keys[at] = key;
+        return keys;
+    };
+    Keys reordered = first;
+    std::reverse(reordered.begin() + 1, reordered.end());
+    const struct {
+        const char* what;
+        Keys keys;
+    } objects[] = {
+        {"the first of its kind", first},
+        {"the same keys in the same order", first},
+        {"one key of the same length other than the first's", with(6, u"aaaaaa")},
+        {"the first's order after one key of the same length", first},
+        {"one key longer", with(9, u"ab")},
+        {"the first's order after one key longer", first},
+        {"one key shorter", with(8, u"entitie")},
+        {"the first's order after one key shorter", first},
+        {"a key repeated", with(4, u"place")},
+        {"the first's order after a key repeated", first},
+        {"the same keys, the same first key, in another order", reordered},
+        {"the first's order after another order", first},
+    };
+    Text text = u"[";
+    for (const auto& object : objects) {
+        text += text.size() > 1 ? u",{" : u"{";
+        for (size_t i = 0; i < object.keys.size(); ++i) {
+            const std::string number = std::to_string(i);
+            text += (i ? u",\"" : u"\"") + object.keys[i] + u"\":" + Text(number.begin(), number.end());
+        }
+        text += u"}";
+    }
+    text += u"]";
+    Document document;
+    ASSERT_EQ(document.Parse(text.c_str()), 1);
+    const auto& array = static_cast<const ValueArray&>(*document.Target());
+    ASSERT_EQ(array.Count(), static_cast<int32_t>(std::size(objects)));
+    for (size_t o = 0; o < std::size(objects); ++o) {
+        const auto& object = static_cast<const ValueObject&>(array.At(static_cast<int32_t>(o)));
+        Keys sorted = objects[o].keys;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        ExpectSound(object, sorted.size(), objects[o].what);
+        size_t k = 0;
+        for (const MemberEntry& entry : object.Entries()) {
+            ASSERT_LT(k, sorted.size()) << objects[o].what;
+            EXPECT_EQ(entry.Key(), sorted[k]) << objects[o].what;
+            const auto last = std::find(objects[o].keys.rbegin(), objects[o].keys.rend(), sorted[k]);
+            const auto read = static_cast<int32_t>(objects[o].keys.rend() - last) - 1;
+            EXPECT_EQ(static_cast<const ValueLong&>(*entry.value).number, read) << objects[o].what;
+            ++k;
+        }
+    }
+}
+
 // The checker finds each kind of fault that it looks for, in a tree broken on purpose.
 TEST(TreeCheck, FindsARedRootARedPairUnequalBlackHeightsAndKeysOutOfOrder) {
     const auto build = [](ValueObject& object) {
