@@ -351,40 +351,78 @@ char16_t ReadEscape(const char16_t* letter) {
     }
 }
 
+/* The value of the four hexadecimal digits at p, or -1 when one of them is none (the
+   end of the text included, which it does not read past). */
+TARNJSON_ALWAYS_INLINE int32_t FourHexDigits(const char16_t* p) {
+    int32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t unit = p[i];
+        uint32_t digit = unit - u'0';
+        if (digit > 9) {
+            digit = (unit | 0x20u) - u'a';  // either case
+            if (digit > 5) return -1;
+            digit += 10;
+        }
+        value = value << 4 | static_cast<int32_t>(digit);
+    }
+    return value;
+}
+
 /* The rest of a string from the first unit `p` after `first` that is no plain unit: a
-   backslash, or the end of the text. One with an escape is copied run by run into
-   `decoded`. A \u escape that the end of the text cuts short makes an unterminated
+   backslash, or the end of the text. One with an escape is decoded into `decoded`, a
+   buffer that only grows (its units past the string are left over from earlier ones),
+   written through a pointer: strings of escapes one after another (\/ in addresses,
+   \uXXXX for every unit of other scripts) go unit by unit, and appending to a string
+   took about half their time. A \u escape with four digits is read inline, any other
+   by ReadEscape. A \u escape that the end of the text cuts short makes an unterminated
    string when the digits it has are not all 0, and a bad escape when they are (or when
    it has none). Gives the unit after the closing quote, or nullptr with the error
    recorded. */
 const char16_t* ReadStringRest(Reader& reader, std::u16string_view& units, Text& decoded, const char16_t* first,
                                const char16_t* p) {
-    char16_t unit = *p;
-    if (unit == u'\\') {
-        decoded.assign(first, static_cast<size_t>(p - first));
-        while (unit == u'\\') {
+    size_t size = 0;
+    // Room for `more` units after the `size` decoded.
+    const auto room = [&decoded, &size](size_t more) {
+        if (decoded.size() - size < more) decoded.resize(std::max(2 * decoded.size(), size + more));
+        return &decoded[size];
+    };
+    if (*p == u'\\') {
+        const auto plain = static_cast<size_t>(p - first);
+        std::copy(first, p, room(plain + 1));
+        size = plain;
+        for (;;) {
             const char16_t* const letter = p + 1;
-            const char16_t decodedUnit = ReadEscape(letter);
-            if (decodedUnit == 0) {
-                reader.FailAt(letter, ErrorInvalidEscape);
-                return nullptr;
+            const int32_t hex = *letter == u'u' ? FourHexDigits(letter + 1) : -1;
+            char16_t unit;
+            if (hex > 0) {
+                unit = static_cast<char16_t>(hex);
+                p = letter + 5;
+            } else {
+                unit = ReadEscape(letter);
+                if (unit == 0) {
+                    reader.FailAt(letter, ErrorInvalidEscape);
+                    return nullptr;
+                }
+                p = letter + 1;
+                if (*letter == u'u')
+                    for (int digit = 0; digit < 4 && *p != u'\0'; ++digit) ++p;  // the end may cut it short
             }
-            decoded.push_back(decodedUnit);
-            p = letter + 1;
-            if (*letter == u'u')
-                for (int digit = 0; digit < 4 && *p != u'\0'; ++digit) ++p;  // the end may cut it short
-            if (*p == u'\0') break;
+            *room(1) = unit;
+            ++size;
+            if (*p == u'\\') continue;
             const char16_t* const start = p;
             p = SkipPlainUnits(start);
-            unit = *p;
-            decoded.append(start, static_cast<size_t>(p - start));
+            const auto run = static_cast<size_t>(p - start);
+            std::copy(start, p, room(run));
+            size += run;
+            if (*p != u'\\') break;
         }
     }
     if (*p == u'\0') {
         reader.FailAt(p, ErrorUnterminatedString);
         return nullptr;
     }
-    units = decoded;
+    units = std::u16string_view(decoded.data(), size);
     return p + 1;
 }
 

@@ -355,6 +355,39 @@ TEST(StringParse, DecodesEveryEscapeAndRejectsTheOthersAtTheLetter) {
     }
 }
 
+// Strings of escapes one after another, between plain runs and without, are decoded
+// in a buffer that strings read later reuse: from the longest down, as values and as
+// keys, each comes out whole and no longer than it is.
+TEST(StringParse, DecodesRunsOfEscapesInABufferThatLaterStringsReuse) {
+    static const char16_t* const Pieces[][2] = {
+        {u"\\/", u"/"}, {u"\\u65E5", u"\x65E5"}, {u"ab", u"ab"}, {u"\\u00e9\\n", u"\xE9\n"}, {u"x", u"x"}};
+    std::vector<std::pair<Text, Text>> strings;  // as written, as read
+    for (int length = 80; length >= 0; length -= 3) {
+        Text written;
+        Text read;
+        for (int i = 0; i < length; ++i) {
+            const auto& piece = Pieces[(i * 7 + length) % 5];
+            written += piece[0];
+            read += piece[1];
+        }
+        strings.emplace_back(written, read);
+    }
+    Text text = u"[";
+    for (const auto& [written, read] : strings)
+        text += (text.size() > 1 ? u",{\"" : u"{\"") + written + u"\":\"" + written + u"\"}";
+    text += u"]";
+    Document document;
+    ASSERT_EQ(document.Parse(text.c_str()), 1);
+    const auto& array = static_cast<const ValueArray&>(*document.Target());
+    ASSERT_EQ(array.Count(), static_cast<int32_t>(strings.size()));
+    for (size_t i = 0; i < strings.size(); ++i) {
+        const auto& object = static_cast<const ValueObject&>(array.At(static_cast<int32_t>(i)));
+        const MemberEntry* entry = object.Find(strings[i].second);
+        ASSERT_NE(entry, nullptr) << "string " << i;
+        EXPECT_EQ(static_cast<const ValueString&>(*entry->value).text, strings[i].second) << "string " << i;
+    }
+}
+
 // A string's units are scanned several at a time where the machine allows: a quote, a
 // backslash or the end of the text is found at every place in a block and at every
 // alignment of the string, and units that share a byte with a quote or a backslash are
