@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace TarnJson {
@@ -49,5 +50,30 @@ private:
     char* end_ = nullptr;
     size_t nextSlab_ = FirstSlab;  // doubles up to SlabSize
 };
+
+/* Copies `count` units into a block. Keys and most texts are a few units long, and for
+   them a call to memcpy costs more than the copy: they go in fixed-size moves. */
+inline void CopyUnits(char16_t* to, const char16_t* from, size_t count) {
+    if (count >= 16) {
+        std::memcpy(to, from, count * sizeof(char16_t));
+        return;
+    }
+    if (count & 8) {
+        std::memcpy(to, from, 16);
+        to += 8;
+        from += 8;
+    }
+    if (count & 4) {
+        std::memcpy(to, from, 8);
+        to += 4;
+        from += 4;
+    }
+    if (count & 2) {
+        std::memcpy(to, from, 4);
+        to += 2;
+        from += 2;
+    }
+    if (count & 1) *to = *from;
+}
 
 }  // namespace TarnJson

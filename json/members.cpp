@@ -136,7 +136,7 @@ MemberEntry* Members::Make(std::u16string_view key) {
     const size_t bytes = sizeof(MemberEntry) + key.size() * sizeof(char16_t);
     void* block = arena_ ? arena_->Allocate(bytes) : ::operator new(bytes);
     auto* entry = new (block) MemberEntry(static_cast<uint32_t>(key.size()));
-    if (!key.empty()) std::memcpy(reinterpret_cast<char16_t*>(entry + 1), key.data(), key.size() * sizeof(char16_t));
+    CopyUnits(reinterpret_cast<char16_t*>(entry + 1), key.data(), key.size());
     return entry;
 }
 
@@ -231,8 +231,9 @@ size_t KeyOrders::SlotOf(MemberEntry* const* read, size_t count) {
 }
 
 const uint8_t* KeyOrders::Find(MemberEntry* const* read, size_t count) const {
-    const Shape& shape = shapes_[SlotOf(read, count)];
-    if (shape.count != count) return nullptr;
+    const size_t slot = SlotOf(read, count);
+    if (counts_[slot] != count) return nullptr;
+    const Shape& shape = shapes_[slot];
     for (size_t i = 0; i < count; ++i) {
         const std::u16string_view key = read[i]->Key();
         const std::u16string_view known = shape.read[i]->Key();
@@ -245,8 +246,9 @@ const uint8_t* KeyOrders::Find(MemberEntry* const* read, size_t count) const {
 
 void KeyOrders::Remember(MemberEntry* const* read, const uint8_t* order, size_t count) {
     assert(count > 0 && count <= MaxKeys);
-    Shape& shape = shapes_[SlotOf(read, count)];
-    shape.count = count;
+    const size_t slot = SlotOf(read, count);
+    Shape& shape = shapes_[slot];
+    counts_[slot] = static_cast<uint8_t>(count);
     std::copy(read, read + count, shape.read);
     std::copy(order, order + count, shape.order);
 }

@@ -55,6 +55,7 @@ public:
     // Objects of MinKeys to MaxKeys members; the others are sorted without it.
     static constexpr size_t MinKeys = 8;
     static constexpr size_t MaxKeys = 64;
+    static_assert(MaxKeys <= UINT8_MAX);
 
     // The read indices in key order of an object read earlier with the same keys in the
     // same order as `read`, or nullptr.
@@ -65,13 +66,15 @@ public:
 private:
     static constexpr size_t Slots = 16;
     struct Shape {
-        size_t count = 0;  // 0: nothing learnt here yet; the arrays below are unset
         const MemberEntry* read[MaxKeys];
         uint8_t order[MaxKeys];
     };
     static size_t SlotOf(MemberEntry* const* read, size_t count);
 
-    Shape shapes_[Slots];
+    // The keys of each slot's shape, 0 while it has learnt none; together, so that a
+    // reader starts with one small store instead of one in each slot.
+    uint8_t counts_[Slots] = {};
+    Shape shapes_[Slots];  // unset while its count is 0
 };
 
 // Keys compare unit by unit as unsigned 16-bit numbers; a key that is a prefix of

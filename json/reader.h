@@ -34,8 +34,8 @@ struct Reader {
     std::vector<Value*> pending;
     // The same for the members of the objects open around `at`.
     std::vector<MemberEntry*> pendingMembers;
-    KeyOrders keyOrders;  // of the objects read so far
     Text decoded;  // a string value with escapes, until it is stored
+    KeyOrders keyOrders;  // of the objects read so far; last, being large
 
     // The index of the current unit; throws std::length_error past 2^31 - 1.
     int32_t Offset() const { return IndexOf(at); }

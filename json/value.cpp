@@ -77,7 +77,7 @@ void ValueText::assign(std::u16string_view text) {
 
 void ValueText::Keep(std::u16string_view text, Arena& arena) {
     auto* units = static_cast<char16_t*>(arena.Allocate(TextBytes(text.size())));
-    std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+    CopyUnits(units, text.data(), text.size());
     units[text.size()] = u'\0';
     Release();
     units_ = units;

@@ -214,17 +214,37 @@ TEST_F(Destruction, ArrayDestroysItsElementsInIndexOrder) {
     EXPECT_EQ(log, (DestructionLog{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
 }
 
-// A parsed array of nulls destroys its own elements without looking at them; a value
-// appended afterwards is destroyed as it asks, even one of the same kind.
-TEST_F(Destruction, AParsedArrayStillDestroysAValueAppendedToIt) {
-    {
-        Document document;
-        ASSERT_EQ(document.Parse(u"[null,null,null,null,null]"), 1);
-        auto& array = static_cast<ValueArray&>(*document.Target());
-        array.Append(Counted(&array, log, "appended"));
-        EXPECT_EQ(document.ToText(), u"[null,null,null,null,null,null]");
+// A parsed array of one kind that holds nothing destroys its elements without looking
+// at them; a value appended afterwards is destroyed as it asks, even one of the same
+// kind, in such an array and in others, and so is one that a parsed object (of values
+// of every kind) is given in place of one of its own.
+TEST_F(Destruction, AParsedContainerStillDestroysAValueStoredInItLater) {
+    const struct {
+        const char16_t* text;
+        const char16_t* written;  // after the array's append or the object's store
+    } cases[] = {
+        {u"[null,null,null,null,null]", u"[null,null,null,null,null,null]"},
+        {u"[1,\"s\",{\"a\":[true]},[2,null],false]", u"[1,\"s\",{\"a\":[true]},[2,null],false,null]"},
+        {u"[{\"a\":1},{\"b\":\"t\"}]", u"[{\"a\":1},{\"b\":\"t\"},null]"},
+        {u"{\"a\":1,\"b\":\"s\",\"c\":[1],\"d\":{\"e\":null},\"f\":true}",
+         u"{\"a\":1,\"b\":\"s\",\"c\":[1],\"d\":{\"e\":null},\"f\":null}"},
+    };
+    for (const auto& c : cases) {
+        {
+            Document document;
+            ASSERT_EQ(document.Parse(c.text), 1);
+            if (document.Target()->Type() == TypeArray) {
+                auto& array = static_cast<ValueArray&>(*document.Target());
+                array.Append(Counted(&array, log, "stored"));
+            } else {
+                auto& object = static_cast<ValueObject&>(*document.Target());
+                object.SetMember(u"f", Counted(&object, log, "stored"));
+            }
+            EXPECT_EQ(document.ToText(), c.written);
+        }
+        EXPECT_EQ(log, DestructionLog{"stored"}) << ::testing::PrintToString(Text(c.text));
+        log.clear();
     }
-    EXPECT_EQ(log, DestructionLog{"appended"});
 }
 
 TEST_F(Destruction, SetMemberOnAKnownKeyDestroysTheEarlierValueAndKeepsTheEntry) {
