@@ -383,7 +383,7 @@ const char16_t* ReadStringRest(Reader& reader, std::u16string_view& units, Text&
     size_t size = 0;
     // Room for `more` units after the `size` decoded.
     const auto room = [&decoded, &size](size_t more) {
-        if (decoded.size() - size < more) decoded.resize(std::max(2 * decoded.size(), size + more));
+        if (decoded.size() - size < more) decoded.resize(size + more);  // which grows the capacity by doubling
         return &decoded[size];
     };
     if (*p == u'\\') {
