@@ -95,7 +95,7 @@ std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo, const Trace
         trace.Line("IMirelUserInfo: GetAccountRecord returned ", Hresult{read}, ", no account record");
         return std::nullopt;
     }
-    std::u16string text = FromWide(record.Get());
+    std::u16string text = FromBstr(record.Get());
     TraceRecordShape(trace, text);
     return text;
 }
@@ -105,7 +105,7 @@ std::u16string SessionId(MirelServer& server, const std::u16string& passport, co
     std::int32_t status = SessionStatusPreset;
     UniqueBstr sessionId;
     const HRESULT asked = server.iface->GetSessionId(ToWide(passport).c_str(), 0, sessionId.Put(), &status);
-    std::u16string id = FromWide(sessionId.Get());  // up to the first NUL; null gives empty
+    std::u16string id = FromBstr(sessionId.Get());  // null gives empty
     if (!sessionId.IsValid()) {
         trace.Line("IMirelServer: GetSessionId returned ", Hresult{asked}, ", no session id");
     } else {

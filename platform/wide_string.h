@@ -61,6 +61,18 @@ inline std::optional<std::wstring> EnvironmentValue(const wchar_t* name) {
 // All the units of an OLE Automation string, NULs too; null gives the empty text.
 inline std::wstring BstrText(BSTR text) { return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
+// A text that a component hands out as an OLE Automation string, read as far as it
+// goes: within its length prefix (SysStringLen), and there up to its first NUL, where
+// the text ends. No unit past the prefix is read, also when no NUL follows it there;
+// null gives the empty text.
+inline std::u16string FromBstr(BSTR text) {
+    std::u16string copy;
+    if (text == nullptr) return copy;
+    const UINT length = SysStringLen(text);
+    for (UINT at = 0; at < length && text[at] != L'\0'; ++at) copy.push_back(static_cast<char16_t>(text[at]));
+    return copy;
+}
+
 // The units of a NUL-terminated text up to its NUL; null gives the empty text.
 inline std::u16string FromWide(const wchar_t* text) {
     std::u16string copy;

@@ -82,6 +82,31 @@ TEST_F(ComponentTest, HandsOutTheSessionIdAndLogsItsArguments) {
     EXPECT_EQ(Log().at(2), "GetSessionId passport=a&b \xC3\xA9 zero=0 status=65537000");
 }
 
+// Told to, both interfaces hand out strings whose length prefix ends at the text with
+// no NUL there: other units follow, which a caller that reads past the length meets.
+TEST_F(ComponentTest, HandsOutUnterminatedStringsWhenTold) {
+    WriteConfig({{"account", "{}"},
+                 {"sessionId", "S-1"},
+                 {"userInfo", {{"strings", "unterminated"}}},
+                 {"server", {{"strings", "unterminated"}}}});
+    IMirelUserInfo* info = Create<IMirelUserInfo>();
+    ASSERT_NE(info, nullptr);
+    mirel::UniqueBstr record;
+    info->GetAccountRecord(record.Put());
+    IMirelServer* server = Create<IMirelServer>();
+    ASSERT_NE(server, nullptr);
+    mirel::UniqueBstr sessionId;
+    std::int32_t status = mirel::SessionStatusPreset;
+    server->GetSessionId(L"p", 0, sessionId.Put(), &status);
+    for (const auto& [string, text] : {std::pair{record.Get(), L"{}"}, std::pair{sessionId.Get(), L"S-1"}}) {
+        ASSERT_NE(string, nullptr);
+        EXPECT_EQ(mirel::BstrText(string), text);
+        EXPECT_EQ(std::wstring(string), text + std::wstring(L"Xbeyond-the-length\\\x01B6"));
+    }
+    server->Release();
+    info->Release();
+}
+
 struct RecordCase {
     const char* name;
     Json config;
@@ -381,11 +406,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"userInfo.initialize is a truth value, not a string: taken as \"ok\""}},
         MemberCase{"InitializeUnknown", {{"userInfo", {{"initialize", "0x800700020"}}}},
                    {"userInfo.initialize is none of \"ok\", \"fail\" and \"0x\" with 1 to 8 hex digits: taken as \"ok\""}},
+        MemberCase{"StringsUnknown", {{"server", {{"strings", "cut"}}}},
+                   {"server.strings is none of \"whole\", \"unterminated\": taken as \"whole\""}},
         MemberCase{"UnknownNames",
                    {{"sessionID", "S"}, {"userInfo", {{"initialise", "fail"}}}, {"passport", "p"}},
                    {"sessionID is no member the component reads (account, sessionId, userInfo, server): left alone",
                     "passport is no member the component reads (account, sessionId, userInfo, server): left alone",
-                    "userInfo.initialise is no member the component reads (factory, initialize): left alone"}},
+                    "userInfo.initialise is no member the component reads (factory, initialize, strings): left alone"}},
         // Any account and session id are handed out, null and absent ones are none.
         MemberCase{"EveryTypeItTakes",
                    {{"account", 42}, {"sessionId", nullptr}, {"userInfo", nullptr},

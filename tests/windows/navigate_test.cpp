@@ -2,6 +2,7 @@
 // sink registered as the prefix's https handler, which writes the address it was given to
 // this test's URL log.
 #include "test_bed.h"
+#include "trace_file.h"
 #include "tests/case_name.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,28 @@ TEST(Navigate, SessionIdEndsAtItsFirstNul) {
     LibraryBed bed;
     bed.WriteConfig({{"account", R"({"passport":"p"})"}, {"sessionId", std::string("S1\0hidden", 9)}});
     EXPECT_EQ(OpenedAddress(bed, Export::NavigateUrl, L"https://site.test/"), "https://site.test/?passport=p&sid=S1");
+}
+
+// A component whose strings have no NUL at the end of their length: the library reads
+// each within its length, so nothing that follows it reaches the address, the user
+// info or the trace, which counts the units of the length alone.
+TEST(Navigate, StringsAreReadWithinTheirLength) {
+    LibraryBed bed;
+    const Json unterminated = {{"strings", "unterminated"}};
+    bed.WriteConfig({{"account", SmallAccountRecord}, {"sessionId", "S-1"}, {"userInfo", unterminated},
+                     {"server", unterminated}});
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    EXPECT_EQ(OpenedAddress(bed, Export::NavigateUrl, L"https://site.test/"), "https://site.test/?passport=p&sid=S-1");
+    mirel::UniqueBstr info;
+    ASSERT_EQ(bed.Library().GetUserInfo(info.Put()), 1);
+    EXPECT_EQ(mirel::BstrText(info.Get()), LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})");
+    const Lines events = trace.Events();
+    for (const char* event : {"NavigateUrl: the account record is a JSON object of 28 units",
+                              "NavigateUrl: IMirelServer: GetSessionId returned 0x00000000 (S_OK), a session id of 3 units",
+                              "GetUserInfo: the account record is a JSON object of 28 units"}) {
+        EXPECT_NE(std::find(events.begin(), events.end(), event), events.end()) << event;
+    }
+    EXPECT_EQ(trace.Bytes().find("beyond"), std::string::npos) << trace.Bytes();
 }
 
 // Longer than any small fixed buffer, but short of about 1000 units: Wine 8's own

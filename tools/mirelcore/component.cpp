@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -18,8 +19,21 @@ namespace mirelcore {
 
 namespace {
 
-BSTR AllocateText(const WideText& text) {
-    return SysAllocStringLen(text.Data(), static_cast<UINT>(text.Size()));
+// What follows the text of an unterminated string, up to a NUL further on: a caller
+// that reads past the length prefix finds it in what it made of the text.
+constexpr wchar_t BeyondTheLength[] = L"Xbeyond-the-length\\\x01B6";
+
+BSTR AllocateText(const WideText& text, StringEnd end) {
+    const auto size = static_cast<UINT>(text.Size());
+    if (end == StringEnd::Whole) return SysAllocStringLen(text.Data(), size);
+    constexpr UINT beyond = sizeof BeyondTheLength / sizeof(wchar_t) - 1;
+    BSTR string = SysAllocStringLen(nullptr, size + beyond);
+    if (string == nullptr) return nullptr;
+    std::memcpy(string, text.Data(), size * sizeof(wchar_t));
+    std::memcpy(string + size, BeyondTheLength, beyond * sizeof(wchar_t));
+    // The prefix in front of the units is their length in bytes: now the text's alone.
+    reinterpret_cast<UINT*>(string)[-1] = size * sizeof(wchar_t);
+    return string;
 }
 
 // Reference counting, logging and the slots both interfaces share. `Derived` is the final
@@ -98,7 +112,7 @@ public:
         LogEvent("GetAccountRecord");
         if (record == nullptr) return E_POINTER;
         if (!Config().account.present) return S_FALSE;
-        *record = AllocateText(Config().account.text);
+        *record = AllocateText(Config().account.text, BehaviourOf(Config()).strings);
         return S_OK;
     }
 
@@ -124,7 +138,7 @@ public:
         line.Write();
         if (sessionId == nullptr) return E_POINTER;
         if (!Config().sessionId.present) return S_FALSE;
-        *sessionId = AllocateText(Config().sessionId.text);
+        *sessionId = AllocateText(Config().sessionId.text, BehaviourOf(Config()).strings);
         return S_OK;
     }
 

@@ -148,15 +148,24 @@ long ReadInitializeResult(const ConfigObject& entry) {
     return S_OK;
 }
 
+StringEnd ReadStringEnd(const ConfigObject& entry) {
+    const JsonValue end = entry.Take("strings", "a string", "taken as \"whole\"");
+    if (!end.Exists() || end.IsText("whole")) return StringEnd::Whole;
+    if (end.IsText("unterminated")) return StringEnd::Unterminated;
+    entry.Report().Say(MemberName{entry.Name(), "strings"}, " is none of \"whole\", \"unterminated\": taken as \"whole\"");
+    return StringEnd::Whole;
+}
+
 InterfaceBehaviour ReadBehaviour(const ConfigObject& config, const char* key) {
     InterfaceBehaviour behaviour;
     const JsonValue object = config.Take(key, "an object", "left out, the factory and Initialize succeed");
     if (!object.Exists()) return behaviour;
     const ConfigObject entry(config.Report(), object, key);
-    static const char* const known[] = {"factory", "initialize", nullptr};
-    entry.SayUnknownMembers(known, "factory, initialize");
+    static const char* const known[] = {"factory", "initialize", "strings", nullptr};
+    entry.SayUnknownMembers(known, "factory, initialize, strings");
     behaviour.factory = ReadFactoryMode(entry);
     behaviour.initializeResult = ReadInitializeResult(entry);
+    behaviour.strings = ReadStringEnd(entry);
     return behaviour;
 }
 

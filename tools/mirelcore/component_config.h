@@ -2,7 +2,8 @@
 //
 //   {"account": "<record text>" | {...} | null,  "sessionId": "<text>",
 //    "userInfo": {"factory": "ok" | "fail" | "null" | "fail-with-pointer",
-//                 "initialize": "ok" | "fail" | "0x<HRESULT>"},
+//                 "initialize": "ok" | "fail" | "0x<HRESULT>",
+//                 "strings": "whole" | "unterminated"},
 //    "server":   {...the same...}}
 //
 // The path comes from MIRELCORE_CONFIG, else mirelcore.json beside the DLL.
@@ -19,9 +20,16 @@ enum class FactoryMode {
     FailWithPointer,  // E_FAIL, yet the interface pointer is written
 };
 
+// How the strings an interface hands out end.
+enum class StringEnd {
+    Whole,         // as SysAllocStringLen makes them: a NUL after the length
+    Unterminated,  // the length prefix stops at the text, and other units follow it
+};
+
 struct InterfaceBehaviour {
     FactoryMode factory = FactoryMode::Ok;
     long initializeResult = 0;  // the HRESULT Initialize returns: S_OK, E_FAIL or any named
+    StringEnd strings = StringEnd::Whole;
 };
 
 // A text that may be absent.
