@@ -165,7 +165,7 @@ bool ValueArray::Write(Text& out, int styled, int indent, int step) const {
         // Numbers, truth values and nulls the parser placed lie one behind the other,
         // where the processor fetches ahead by itself.
         if (inArena && placedKind == TypeNone) FetchElement<FetchFor::Reading>(elements, i + 1, count);
-        if (!elements[i]->Write(out, styled, indent + step, step)) return false;
+        elements[i]->Write(out, styled, indent + step, step);
         if (i + 1 < count) {
             if (styled) AppendLiteral(out, u", ");
             else out += u',';
@@ -182,16 +182,15 @@ bool ValueArray::Write(Text& out, int styled, int indent, int step) const {
 namespace {
 
 /* A member in its layout, and the comma after it unless it is the last. */
-TARNJSON_ALWAYS_INLINE bool WriteMember(Text& out, const MemberEntry& member, bool last, int styled, int indent,
+TARNJSON_ALWAYS_INLINE void WriteMember(Text& out, const MemberEntry& member, bool last, int styled, int indent,
                                         int step) {
     if (styled) WriteIndent(out, indent + step);
     WriteQuoted(out, member.Key());
     if (styled) AppendLiteral(out, u" : ");
     else out += u':';
-    if (!member.value->Write(out, styled, indent + step, step)) return false;
+    member.value->Write(out, styled, indent + step, step);
     if (!last) out += u',';
     if (styled) out += LineBreak;
-    return true;
 }
 
 /* Members are written in key order but lie in memory in the order they were read, so
@@ -219,11 +218,10 @@ bool ValueObject::Write(Text& out, int styled, int indent, int step) const {
                 TARNJSON_PREFETCH(value + CacheLine, 0);
                 ++ahead;
             }
-            if (!WriteMember(out, member, --left == 0, styled, indent, step)) return false;
+            WriteMember(out, member, --left == 0, styled, indent, step);
         }
     } else {
-        for (const MemberEntry& member : members)
-            if (!WriteMember(out, member, --left == 0, styled, indent, step)) return false;
+        for (const MemberEntry& member : members) WriteMember(out, member, --left == 0, styled, indent, step);
     }
     if (styled) WriteIndent(out, indent);
     out += u'}';
@@ -237,7 +235,7 @@ bool ValueObject::Write(Text& out, int styled, int indent, int step) const {
 Text Document::ToText() const {
     Text text;
     text.reserve(parsedUnits + parsedUnits / 8);
-    if (!root || !root->Write(text, 0, 0, 4)) return Text();
+    if (root) root->Write(text, 0, 0, 4);
     return text;
 }
 
