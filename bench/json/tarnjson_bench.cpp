@@ -3,7 +3,7 @@
 // nlohmann::json reads and writes UTF-8 only, so it gets the UTF-8 form of the same
 // text; the other two read UTF-16 units.
 //
-//   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]]
+//   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]] [--processes]
 //
 // Each round times every operation on every document once per library, the libraries
 // taking turns, each turn (after one untimed run) long enough to be read off the clock;
@@ -20,6 +20,12 @@
 // only that library's turns (--only=Parse/records_1MB/TarnJson). A document's name that
 // ends in * stands for every one whose name begins so: --only=Parse/integers_* times the
 // two arrays of integers alone, and how each library's time scales between them.
+// --processes times each turn in a process of its own (this program started again for
+// it), which makes its one document, parses it once where the turn writes, and then
+// times the turn's runs from the first, without an untimed one: no library finds the
+// heap as another left it, and the first run pays for the fresh heap. Each turn still
+// takes as many runs as the first pass found, in this process, and the libraries take
+// turns in each round as they do without it.
 // The heap at the peak and held after the parse is counted by this program's operator new and by a counting base allocator
 // for RapidJSON's pool.
 #include <algorithm>
@@ -43,6 +49,10 @@
 
 #include "json/value.h"
 #include "platform/utf8.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 // ---- heap in use, counted for every block this program requests
 
@@ -815,6 +825,50 @@ void Check(bool smoke, const char* what, double ratio, double limit) {
     std::printf("  %-48s %6s  (target at most %.1f) %s\n", what, Shown(ratio).c_str(), limit, verdict);
 }
 
+// ---- one process per turn (--processes)
+
+// This program's own file, to start it again.
+std::string ThisProgram(const char* argv0) {
+#if defined(_WIN32)
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) return std::string(path, length);
+#endif
+    return argv0;
+}
+
+// What a process started for one turn prints: the seconds per run.
+constexpr char TurnLine[] = "turn %lg\n";
+
+// The seconds per run of one turn, timed by a process of its own: this program again,
+// with --turn=OPERATION/DOCUMENT/LIBRARY,REPEATS. Ends this one when it gives no time.
+double TurnInProcess(const std::string& program, const Case& c, size_t library, int repeats) {
+    const std::string quoted = program.find(' ') == std::string::npos ? program : '"' + program + '"';
+    const std::string command = quoted + " --turn=" + c.operation + '/' + c.sample->name + '/' +
+                                Libraries[library].name + ',' + std::to_string(repeats);
+#if defined(_WIN32)
+    FILE* output = _popen(command.c_str(), "r");
+#else
+    FILE* output = popen(command.c_str(), "r");
+#endif
+    double seconds = -1;
+    if (output) {
+        char line[128];
+        while (std::fgets(line, sizeof line, output))
+            if (std::sscanf(line, TurnLine, &seconds) == 1) break;
+#if defined(_WIN32)
+        _pclose(output);
+#else
+        pclose(output);
+#endif
+    }
+    if (seconds < 0) {
+        std::fprintf(stderr, "no time from %s\n", command.c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
 // ---- memory
 
 struct Memory {
@@ -900,12 +954,22 @@ int main(int argc, char** argv) {
     bool smoke = false;
     int rounds = 5;
     std::string only;
+    bool processes = false;
+    const char* turn = nullptr;  // in a process started for one turn (--turn=CASE,REPEATS)
+    int turnRepeats = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strncmp(argv[i], "--rounds=", 9) == 0 && std::atoi(argv[i] + 9) > 0) rounds = std::atoi(argv[i] + 9);
         else if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
-        else {
-            std::fprintf(stderr, "usage: %s [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]]\n", argv[0]);
+        else if (std::strcmp(argv[i], "--processes") == 0) processes = true;
+        else if (const char* comma = std::strchr(argv[i], ','); std::strncmp(argv[i], "--turn=", 7) == 0 && comma &&
+                                                                 std::atoi(comma + 1) > 0) {
+            only.assign(argv[i] + 7, static_cast<size_t>(comma - (argv[i] + 7)));
+            turn = argv[i];
+            turnRepeats = std::atoi(comma + 1);
+        } else {
+            std::fprintf(stderr, "usage: %s [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]] [--processes]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -957,15 +1021,31 @@ int main(int argc, char** argv) {
             cases.push_back(std::move(c));
         }
 
+    if (turnRepeats > 0) {
+        if (cases.size() == 1)
+            for (const std::function<void()>& body : cases[0].bodies)
+                if (body) {
+                    std::printf(TurnLine, Turn(body, turnRepeats, false));
+                    return 0;
+                }
+        std::fprintf(stderr, "no such turn: %s\n", turn);
+        return 2;
+    }
+
+    processes = processes && !smoke;
+    const std::string program = processes ? ThisProgram(argv[0]) : std::string();
     if (!smoke)
         for (Case& c : cases) Calibrate(c);
     for (int round = 0; round < (smoke ? 1 : rounds); ++round)
         for (Case& c : cases)
-            for (size_t library = 0; library < LibraryCount; ++library)
-                if (c.bodies[library]) c.seconds[library].push_back(Turn(c.bodies[library], c.repeats[library], !smoke));
+            for (size_t library = 0; library < LibraryCount; ++library) {
+                if (!c.bodies[library]) continue;
+                c.seconds[library].push_back(processes ? TurnInProcess(program, c, library, c.repeats[library])
+                                                       : Turn(c.bodies[library], c.repeats[library], !smoke));
+            }
 
-    std::printf("TarnJson benchmark: %d round%s, %zu-bit build\n", smoke ? 1 : rounds, smoke || rounds == 1 ? "" : "s",
-                8 * sizeof(void*));
+    std::printf("TarnJson benchmark: %d round%s, %zu-bit build%s\n", smoke ? 1 : rounds, smoke || rounds == 1 ? "" : "s",
+                8 * sizeof(void*), processes ? ", each turn in a process of its own" : "");
     PrintReport(cases, samples, smoke, !only.empty());
     return 0;
 }
