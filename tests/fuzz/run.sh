@@ -11,7 +11,8 @@
 #       each target with N workers (default 4) for S seconds (default 180), one target
 #       after the other. The grown corpus, the log and the failing inputs stay in
 #       build/fuzz/campaign/<target>; a failing input does not stop the campaign. Ends
-#       with one summary line per target.
+#       with one summary line per target, then names the inputs that failed in this
+#       campaign and exits with 1 if there are any.
 #
 # Targets: tarnjson_roundtrip user_info signed_in_address init_ids (default: all).
 set -euo pipefail
@@ -62,10 +63,15 @@ if [ $campaign -eq 0 ]; then
 fi
 
 summary=()
+failing=()
 for target in "${targets[@]}"; do
     select_target "$target"
     work=$build/campaign/$target
     mkdir -p "$work/corpus" "$work/findings"
+    # The inputs of earlier campaigns stay; those written after this mark are this one's,
+    # also one found again under the same name.
+    started=$work/.started
+    touch "$started"
     echo "== $target: $workers workers x $seconds s (log: $work/fuzz.log)"
     # libFuzzer's fork mode: the workers share one corpus, and the parent's status lines
     # count the executions of all of them.
@@ -79,9 +85,16 @@ for target in "${targets[@]}"; do
     # the fuzzer by SIGPIPE while it still writes, and pipefail would end this script.
     inited=$("$fuzzer" -runs=0 "$work/corpus" 2>&1 || true)
     coverage=$(sed -nE '/INITED/{s/.*INITED (.*) exec\/s.*/\1/p;q}' <<<"$inited")
+    mapfile -t found < <(find "$work/findings" -type f -newer "$started" | LC_ALL=C sort)
     summary+=("$target: $workers x $seconds s, CPU $(echo "$cpu" | awk -F+ '{printf "%.1f min", ($1 + $2) / 60}'),"`
         `" ${executions:-?} executions, $coverage, $(ls "$work/corpus" | wc -l) corpus files,"`
-        `" failing inputs: $(ls "$work/findings" | wc -l)")
+        `" failing inputs: ${#found[@]}")
+    for input in "${found[@]}"; do failing+=("$target: $input"); done
 done
 printf '\n== campaign summary\n'
 printf '%s\n' "${summary[@]}"
+if [ ${#failing[@]} -gt 0 ]; then
+    printf '\n== failing inputs (run the target with one of them to see why it fails)\n'
+    printf '%s\n' "${failing[@]}"
+    exit 1
+fi
