@@ -18,8 +18,9 @@ static_assert(Smaller <= Larger, "std::min and std::max are the standard library
 
 }  // namespace
 
-// The version resource and the version text of the DLL read from here on; the checks
-// above are done.
+// The version resource of each built image read from here on; the checks above are
+// done. That the header's version text agrees with its three numbers is the configure
+// step's check (cmake/MirelVersion.cmake, tests/version_text.cmake).
 #include "test_bed.h"
 #include "tests/case_name.h"
 
@@ -58,12 +59,6 @@ private:
 
     std::vector<BYTE> data_;
 };
-
-TEST(Header, NamesTheVersionOfItsDll) {
-    const std::string text = MIREL3TH_VERSION_TEXT;
-    EXPECT_EQ(text, std::to_string(MIREL3TH_VERSION_MAJOR) + "." + std::to_string(MIREL3TH_VERSION_MINOR) + "." +
-                        std::to_string(MIREL3TH_VERSION_PATCH));
-}
 
 // Each image the kit holds: its file, and what its resource says it is.
 struct VersionedImage {
