@@ -3,7 +3,7 @@
 #   mirel_ship_symbols(<target> <install destination>)
 # strips <target>'s file after the link and installs its symbols file with it.
 #
-# clang and lld (cmake/toolchain-clang-mingw-i686.cmake) write a PDB, <name>.pdb, beside
+# clang and lld (cmake/product-toolchain/toolchain.cmake) write a PDB, <name>.pdb, beside
 # the image and name it in its debug directory (CodeView record, without a folder), for
 # Visual Studio and WinDbg.
 include_guard(GLOBAL)

@@ -1,26 +1,28 @@
 # cmake -DSOURCE_DIR=<repo> -P check_layers.cmake
 # Fails when a source includes a folder of ours that its own folder may not call. The
-# library's layers, bottom to top: platform/ (the Win32 plumbing and UTF-8)
-# and json/; config/; trace/ (over platform/); text/ (over json/ and platform/);
+# library's layers, bottom to top: platform/ (the Win32 plumbing and UTF-8),
+# json/ and runtime/ (the DLL's own part of the C++ runtime, which calls nothing of
+# ours); config/; trace/ (over platform/); formats/ (over json/ and platform/);
 # membership/ (over config/, trace/ and platform/); exports/ (over all of them). tools/
 # stand beside and use the platform, the component interfaces, the report window's
-# names of text/, the trace (into which the development component writes, and whose line
+# names of formats/, the trace (into which the development component writes, and whose line
 # of a system error the report monitor prints) and the header; tests/ and bench/ may use
 # anything.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_platform    platform)
 set(allowed_json        json)
+set(allowed_runtime     runtime)
 set(allowed_config      config)
 set(allowed_trace       trace platform)
-set(allowed_text        text json platform)
+set(allowed_formats     formats json platform)
 set(allowed_membership  membership config trace platform)
-set(allowed_exports     exports membership config trace text json platform include)
-set(allowed_tools       tools membership text trace platform include)
+set(allowed_exports     exports membership config trace formats json platform include)
+set(allowed_tools       tools membership formats trace platform include)
 
-set(our_folders platform json config trace text membership exports tools include tests bench)
+set(our_folders platform json runtime config trace formats membership exports tools include tests bench)
 set(violations "")
-foreach(folder platform json config trace text membership exports tools)
+foreach(folder platform json runtime config trace formats membership exports tools)
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
         ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c)
     foreach(source IN LISTS sources)

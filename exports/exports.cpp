@@ -1,4 +1,4 @@
-// The five exports and the entry handler. The text logic lives in text/, portable and
+// The five exports and the entry handler. The text logic lives in formats/, portable and
 // tested natively; what is here is the Win32 glue around it.
 //
 // Each export's first local is its Trace, so the trace outlives everything the call
@@ -19,13 +19,13 @@
 
 #include "config/module_config.h"
 #include "json/error.h"
-#include "membership/mirel_interface.h"
+#include "membership/component_loader.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
-#include "text/account_text.h"
-#include "text/init_text.h"
-#include "text/navigation_text.h"
-#include "text/report_text.h"
+#include "formats/account_record.h"
+#include "formats/init_text.h"
+#include "formats/navigation_text.h"
+#include "formats/report_text.h"
 #include "trace/trace.h"
 
 namespace mirel {

@@ -15,7 +15,7 @@
 #include <oleauto.h>
 #include <psapi.h>
 
-#include "membership/mirel_interfaces.h"
+#include "membership/interface_slots.h"
 #include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"

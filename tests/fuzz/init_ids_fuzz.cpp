@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "text/init_text.h"
+#include "formats/init_text.h"
 
 namespace {
 

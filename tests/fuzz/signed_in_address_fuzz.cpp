@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "text/navigation_text.h"
+#include "formats/navigation_text.h"
 
 namespace {
 

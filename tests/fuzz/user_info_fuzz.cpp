@@ -10,7 +10,7 @@
 
 #include "json/value.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "text/account_text.h"
+#include "formats/account_record.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/case_name.h"
-#include "text/report_text.h"
-#include "tests/text/init_cases.h"
+#include "formats/report_text.h"
+#include "tests/formats/init_cases.h"
 
 using namespace mirel::test;
 using mirel::tools::ReportWindow;

@@ -4,7 +4,7 @@
 #include "test_bed.h"
 #include "trace_file.h"
 
-#include "membership/mirel_interfaces.h"
+#include "membership/interface_slots.h"
 #include "platform/module_path.h"
 #include "tests/case_name.h"
 

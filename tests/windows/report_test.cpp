@@ -3,7 +3,7 @@
 // process of its own.
 #include "test_bed.h"
 #include "tests/case_name.h"
-#include "text/report_text.h"
+#include "formats/report_text.h"
 
 #include <gtest/gtest.h>
 

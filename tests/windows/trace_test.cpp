@@ -4,7 +4,7 @@
 #include "test_bed.h"
 #include "trace_file.h"
 #include "tests/case_name.h"
-#include "text/report_text.h"
+#include "formats/report_text.h"
 
 #include <gtest/gtest.h>
 

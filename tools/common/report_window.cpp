@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/wide_string.h"
-#include "text/report_text.h"
+#include "formats/report_text.h"
 
 namespace mirel::tools {
 

@@ -6,7 +6,7 @@
 #include "tools/mirelcore/call_log.h"
 #include "tools/mirelcore/component_config.h"
 
-#include "membership/mirel_interfaces.h"
+#include "membership/interface_slots.h"
 
 #include <windows.h>
 #include <oleauto.h>

@@ -1,4 +1,4 @@
-#include "text/text_units.h"
+#include "formats/text_units.h"
 
 #include <string>
 

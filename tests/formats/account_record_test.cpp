@@ -1,4 +1,4 @@
-#include "text/account_text.h"
+#include "formats/account_record.h"
 
 #include <gtest/gtest.h>
 

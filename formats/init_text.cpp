@@ -1,4 +1,4 @@
-#include "text/init_text.h"
+#include "formats/init_text.h"
 
 #include <limits>
 

@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 
-#include "exports/exception_state.h"
+#include "runtime/exception_state.h"
 
 // Frees the emergency reserve of the toolchain's runtime (declared in none of its headers).
 namespace __gnu_cxx {

@@ -1,4 +1,4 @@
-#include "text/init_text.h"
+#include "formats/init_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/case_name.h"
-#include "tests/text/init_cases.h"
+#include "tests/formats/init_cases.h"
 
 namespace mirel {
 namespace {

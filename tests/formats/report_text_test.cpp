@@ -1,4 +1,4 @@
-#include "text/report_text.h"
+#include "formats/report_text.h"
 
 #include <gtest/gtest.h>
 

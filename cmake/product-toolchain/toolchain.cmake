@@ -3,7 +3,7 @@
 # ones: its libstdc++ headers and libraries, and its crtbegin.o/crtend.o, which register
 # the unwind tables (the MinGW runtime's copies do not, and a throw then ends the
 # process).
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686-target.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../mingw-i686-target.cmake)
 
 set(MIREL_GCC_RUNTIME_DIR /usr/lib/gcc/${MIREL_MINGW_TARGET}/12-win32)
 set(CMAKE_C_COMPILER   clang-14)
@@ -16,11 +16,11 @@ set(CMAKE_RC_COMPILER  ${MIREL_MINGW_TARGET}-windres)
 set(CMAKE_SYSROOT ${CMAKE_FIND_ROOT_PATH})
 
 set(mirel_libstdcxx ${MIREL_GCC_RUNTIME_DIR}/include/c++)
-string(APPEND CMAKE_CXX_FLAGS_INIT " -nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${MIREL_MINGW_TARGET} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/clang/no_extern_templates.h")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -nostdinc++ -isystem ${mirel_libstdcxx} -isystem ${mirel_libstdcxx}/${MIREL_MINGW_TARGET} -isystem ${mirel_libstdcxx}/backward -include ${CMAKE_CURRENT_LIST_DIR}/no_extern_templates.h")
 # CodeView in every configuration, and no build path in it, so that two build trees of
 # one commit give the same PDB: clang and lld record their command lines there too,
 # which the launcher writes with the paths relative to the build tree.
-get_filename_component(mirel_source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+get_filename_component(mirel_source_dir ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 set(mirel_debug_flags "-g -gcodeview -ffile-compilation-dir=. -ffile-prefix-map=${mirel_source_dir}=.")
 set(mirel_launcher ${CMAKE_CURRENT_LIST_DIR}/relative-source-paths.sh ${mirel_source_dir})
 set(CMAKE_C_COMPILER_LAUNCHER ${mirel_launcher})

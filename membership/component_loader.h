@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "config/module_config.h"
-#include "membership/mirel_interfaces.h"
+#include "membership/interface_slots.h"
 #include "platform/module_path.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"

@@ -1,4 +1,4 @@
-#include "text/navigation_text.h"
+#include "formats/navigation_text.h"
 
 #include <gtest/gtest.h>
 

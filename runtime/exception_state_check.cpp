@@ -1,10 +1,10 @@
 // mirel3th_exception_state_check.exe: mirel3th.dll keeps the C++ runtime's per-thread
-// exception state itself, laid out as exports/exception_state.h says. Built in the
+// exception state itself, laid out as runtime/exception_state.h says. Built in the
 // product tree with the DLL's own toolchain, this program hands that runtime such a
 // state, between guard words, and checks that it reads and writes the two fields as the
 // DLL assumes and nothing beside them. Run by the Windows tests: exit code 0 when all
 // holds, else 1 with a line for each check that failed.
-#include "exports/exception_state.h"
+#include "runtime/exception_state.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -106,7 +106,7 @@ void RethrowCountsTheExceptionAgain() {
 
 }  // namespace
 
-// The runtime's entry points for the state, as exports/exception_runtime.cpp defines them.
+// The runtime's entry points for the state, as runtime/exception_runtime.cpp defines them.
 extern "C" void* __cxa_get_globals_fast() noexcept { return &guarded.state; }
 extern "C" void* __cxa_get_globals() noexcept { return &guarded.state; }
 

@@ -1,8 +1,8 @@
-#include "text/account_text.h"
+#include "formats/account_record.h"
 
 #include <cstdio>
 
-#include "text/text_units.h"
+#include "formats/text_units.h"
 #include "json/value.h"
 
 namespace mirel {

@@ -1,6 +1,6 @@
-#include "text/report_text.h"
+#include "formats/report_text.h"
 
-#include "text/text_units.h"
+#include "formats/text_units.h"
 
 namespace mirel {
 namespace {
