@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 packages=(
     cmake ninja-build g++ util-linux zip
-    googletest rapidjson-dev nlohmann-json3-dev
+    googletest rapidjson-dev nlohmann-json3-dev libsimdjson-dev
     clang libclang-rt-14-dev llvm lld lld-16 clang-tools-14
     g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix
     wine wine32:i386

@@ -1,7 +1,8 @@
 // TarnJson Parse and ToText beside RapidJSON's UTF-16 DOM and nlohmann::json, on
 // documents generated here, natively and as a 32-bit Windows program under Wine.
 // nlohmann::json reads and writes UTF-8 only, so it gets the UTF-8 form of the same
-// text; the other two read UTF-16 units.
+// text; the other two read UTF-16 units. Natively simdjson's DOM, which reads UTF-8
+// too, stands beside them as the fastest parse there is to compare with.
 //
 //   tarnjson_bench [--smoke] [--rounds=N] [--only=OPERATION/DOCUMENT[/LIBRARY]] [--processes]
 //
@@ -52,6 +53,12 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#endif
+
+// simdjson (natively only, TARNJSON_BENCH_SIMDJSON): a DOM of UTF-8 text, found by
+// SIMD structural indexing; how far TarnJson's parse is from the fastest DOM parser.
+#if defined(TARNJSON_BENCH_SIMDJSON)
+#include <simdjson.h>
 #endif
 
 // ---- heap in use, counted for every block this program requests
@@ -686,6 +693,9 @@ Sample MakeSample(std::string name, std::u16string utf16) {
     }
     const long values = CountValues(*document.Target());
     std::string utf8 = Utf8(utf16);
+#if defined(TARNJSON_BENCH_SIMDJSON)
+    utf8.reserve(utf8.size() + simdjson::SIMDJSON_PADDING);  // the units simdjson may read past the end
+#endif
     return Sample{std::move(name), std::move(utf8), std::move(utf16), values};
 }
 
@@ -753,6 +763,28 @@ const Library Libraries[] = {
              Keep(text.size());
          };
      }},
+#if defined(TARNJSON_BENCH_SIMDJSON)
+    // A parser of its own for each parse, as each of the others builds its document
+    // afresh; its text padded as simdjson asks (MakeSample), so that it is not copied.
+    {"simdjson",
+     [](const Sample& sample) {
+         simdjson::dom::parser parser;
+         if (parser.parse(sample.utf8.data(), sample.utf8.size(), false).error()) Die("simdjson", sample.name);
+     },
+     [](const Sample& sample) -> std::function<void()> {
+         struct Parsed {
+             simdjson::dom::parser parser;
+             simdjson::dom::element root;
+         };
+         auto document = std::make_shared<Parsed>();
+         if (document->parser.parse(sample.utf8.data(), sample.utf8.size(), false).get(document->root))
+             Die("simdjson", sample.name);
+         return [document] {
+             const std::string text = simdjson::minify(document->root);
+             Keep(text.size());
+         };
+     }},
+#endif
 };
 constexpr size_t LibraryCount = sizeof Libraries / sizeof Libraries[0];
 
@@ -890,13 +922,16 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
     std::printf("\nMedian time per operation (us) and TarnJson's time over the others' (median of the rounds' ratios)\n");
     std::printf("  %-8s %-14s", "", "document");
     for (const Library& library : Libraries) std::printf(" %10s", library.name);
-    std::printf(" %11s %10s\n", "/RapidJSON", "/nlohmann");
+    std::printf(" %11s %10s", "/RapidJSON", "/nlohmann");
+    for (size_t library = 3; library < LibraryCount; ++library) std::printf(" %10s", ('/' + std::string(Libraries[library].name)).c_str());
+    std::printf("\n");
     for (const Case& c : cases) {
         std::printf("  %-8s %-14s", c.operation.c_str(), c.sample->name.c_str());
         for (size_t library = 0; library < LibraryCount; ++library) std::printf(" %10.2f", 1e6 * Seconds(c, library));
         const double ratio = Ratio(&c, 0, &c, 1);
-        std::printf(" %11s %10s%s\n", Shown(ratio).c_str(), Shown(Ratio(&c, 0, &c, 2)).c_str(),
-                    smoke || ratio <= 1.0 ? "" : "  above 1.0");
+        std::printf(" %11s %10s", Shown(ratio).c_str(), Shown(Ratio(&c, 0, &c, 2)).c_str());
+        for (size_t library = 3; library < LibraryCount; ++library) std::printf(" %10s", Shown(Ratio(&c, 0, &c, library)).c_str());
+        std::printf("%s\n", smoke || ratio <= 1.0 ? "" : "  above 1.0");
     }
 
     std::printf("\nTargets%s\n", smoke ? " (smoke run: one turn each, no measurement)" : "");
