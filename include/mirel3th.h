@@ -65,6 +65,14 @@
 #ifndef MIREL3TH_H
 #define MIREL3TH_H
 
+/* A 64-bit process cannot load a 32-bit DLL: LoadLibraryW fails with error 193, and an
+ * import of it stops the program before it starts. Code that reads the declarations
+ * alone and never loads the DLL, such as a generator of bindings or a documentation
+ * tool, defines MIREL3TH_DECLARATIONS_ONLY first. */
+#if defined(_WIN64) && !defined(MIREL3TH_DECLARATIONS_ONLY)
+#error "mirel3th.dll is a 32-bit DLL, which a 64-bit process cannot load: build the add-on for 32-bit x86 (define MIREL3TH_DECLARATIONS_ONLY to read the declarations alone)"
+#endif
+
 /* The version of this header and of the mirel3th.dll it comes with. The build reads
  * these lines: they are the one place the version is written. */
 #define MIREL3TH_VERSION_MAJOR 1

@@ -83,7 +83,8 @@ private:
     static HMODULE LoadFile(const Trace& trace, const wchar_t* path) {
         const HMODULE loaded = LoadLibraryW(path);
         if (loaded == nullptr) {
-            trace.Line(I::Name, ": cannot load ", path, ": ", SystemError{GetLastError(), path});
+            const DWORD error = GetLastError();
+            trace.Line(I::Name, ": cannot load ", path, ": ", SystemError{error, path}, RefusedImage{error, path});
         } else {
             trace.Line(I::Name, ": loaded ", ModulePath{loaded});
         }

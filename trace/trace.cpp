@@ -2,6 +2,7 @@
 
 #include "platform/append_in_turn.h"
 #include "platform/environment.h"
+#include "platform/image_headers.h"
 #include "platform/module_path.h"
 #include "platform/system_text.h"
 
@@ -75,6 +76,15 @@ void Append(TraceLine& line, ModulePath path) {
     }
     line.Append(std::wstring_view(name.buffer, length));
     if (length >= PathCapacity) line.Append("...");  // the system cut it to fit
+}
+
+void Append(TraceLine& line, RefusedImage refused) {
+    if (refused.error != ERROR_BAD_EXE_FORMAT) return;
+    const ImageHeaders headers = ReadImageHeaders(refused.path);
+    if (headers.found == ImageHeaders::Found::Nothing) return;
+    line.Append(": the file is ");
+    line.Append(ImageKind{headers.found == ImageHeaders::Found::Image, headers.machine,
+                          (headers.characteristics & IMAGE_FILE_DLL) != 0});
 }
 
 Trace::Trace(const char* exportName) noexcept : exportName_(exportName) {

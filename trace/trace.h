@@ -31,6 +31,17 @@ struct ModulePath {
 
 void Append(TraceLine& line, ModulePath path);
 
+// After a load of `path` that failed with `error`: for error 193 (no image the system
+// loads), what the file is, from its headers, ": the file is no PE image at all" or
+// ": the file is a 64-bit (x64) DLL; ..."; nothing for any other error, or when the
+// file cannot be read. Looked up only when a line is written.
+struct RefusedImage {
+    DWORD error;
+    const wchar_t* path;
+};
+
+void Append(TraceLine& line, RefusedImage refused);
+
 // Codes with the system's own text for them (FormatMessageW, in English where the
 // system has it): "error 126 (Module not found)", "0x80070002 (File not found)".
 void Append(TraceLine& line, SystemError error);

@@ -72,6 +72,17 @@ const char* ShellErrorName(std::intptr_t value) {
     }
 }
 
+// Machines a component may be built for, other than x86, by the names their tools use.
+const char* MachineName(std::uint16_t machine) {
+    switch (machine) {
+        case 0x8664: return "a 64-bit (x64)";
+        case 0xAA64: return "a 64-bit ARM (ARM64)";
+        case 0x01C4: return "a 32-bit ARM (ARMv7)";
+        case 0x0200: return "an Itanium (IA-64)";
+        default: return nullptr;
+    }
+}
+
 }  // namespace
 
 const char* HresultName(std::int32_t value) {
@@ -138,6 +149,33 @@ void TraceLine::Append(ShellResult result) {
 void TraceLine::Append(NamedCode code) {
     Append(code.code);
     AppendAside(code.name);
+}
+
+void TraceLine::Append(ImageKind kind) {
+    if (!kind.isImage) {
+        Append("no PE image at all");
+        return;
+    }
+    const char* image = kind.isDll ? " DLL" : " program";
+    if (kind.machine == 0x014C) {  // x86 after all: the loader found something else wrong
+        Append("a 32-bit x86");
+        Append(image);
+        Append(" that the system cannot load: damaged or cut short");
+        return;
+    }
+    if (const char* name = MachineName(kind.machine)) {
+        Append(name);
+        Append(image);
+    } else {
+        Append("a");
+        Append(image);
+        Append(" for the machine 0x");
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        for (int shift = 12; shift >= 0; shift -= 4) AppendByte(Hex[(kind.machine >> shift) & 0xF]);
+    }
+    // The x64 case by itself, since that is the one met in practice.
+    Append(kind.machine == 0x8664 ? "; mirel3th.dll loads only 32-bit components"
+                                  : "; mirel3th.dll loads only 32-bit x86 components");
 }
 
 std::string_view TraceLine::Finish() {

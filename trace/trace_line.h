@@ -40,6 +40,15 @@ struct NamedCode {
     const char* name;
 };
 
+// What a file that the system refused to load as an image is, from its headers:
+// "no PE image at all", or the machine and kind of image it is, "a 64-bit (x64) DLL;
+// mirel3th.dll loads only 32-bit components".
+struct ImageKind {
+    bool isImage;
+    std::uint16_t machine;  // IMAGE_FILE_MACHINE_*, for an image
+    bool isDll;
+};
+
 // The symbolic name of one of the common HRESULTs ("E_FAIL"); null for any other.
 const char* HresultName(std::int32_t value);
 
@@ -70,6 +79,7 @@ public:
     void Append(Hresult result, std::wstring_view systemText);
     void Append(ShellResult result);
     void Append(NamedCode code);
+    void Append(ImageKind kind);
 
     // Decimal, with a "-" when negative.
     template <typename Integer,

@@ -108,6 +108,18 @@ const CodeCase CodeCases[] = {
     {"NamedCode", [](TraceLine& l) { l.Append(NamedCode{6, "a colon must follow a member key"}); },
      "6 (a colon must follow a member key)"},
     {"CodeWithoutName", [](TraceLine& l) { l.Append(NamedCode{-2, nullptr}); }, "-2"},
+    // What a file that the loader refused with error 193 is, from its headers.
+    {"NoImage", [](TraceLine& l) { l.Append(ImageKind{false, 0, false}); }, "no PE image at all"},
+    {"X64Dll", [](TraceLine& l) { l.Append(ImageKind{true, 0x8664, true}); },
+     "a 64-bit (x64) DLL; mirel3th.dll loads only 32-bit components"},
+    {"X64Program", [](TraceLine& l) { l.Append(ImageKind{true, 0x8664, false}); },
+     "a 64-bit (x64) program; mirel3th.dll loads only 32-bit components"},
+    {"Arm64Dll", [](TraceLine& l) { l.Append(ImageKind{true, 0xAA64, true}); },
+     "a 64-bit ARM (ARM64) DLL; mirel3th.dll loads only 32-bit x86 components"},
+    {"UnknownMachine", [](TraceLine& l) { l.Append(ImageKind{true, 0x0EBC, true}); },
+     "a DLL for the machine 0x0EBC; mirel3th.dll loads only 32-bit x86 components"},
+    {"X86ImageRefused", [](TraceLine& l) { l.Append(ImageKind{true, 0x014C, true}); },
+     "a 32-bit x86 DLL that the system cannot load: damaged or cut short"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, TraceLineCodeTest, testing::ValuesIn(CodeCases), CaseName());

@@ -243,22 +243,51 @@ INSTANTIATE_TEST_SUITE_P(
                     "GetUserInfo: the account record is a JSON object of 2 units", "GetUserInfo: returns 1"}}),
     mirel::CaseName());
 
-// A mirelcore.dll that is no image: the system's text for 193 has an insert, which
-// the line fills with the path that was tried.
-TEST(TraceOfLoader, CorruptComponentIsNamedInTheSystemsText) {
+// A mirelcore.dll that the system refuses as no image of its own (error 193): the
+// system's text has an insert, which the line fills with the path that was tried, and
+// the file's headers say which case it is. The bare name finds the same file in the
+// current directory, the library's folder.
+struct RefusedCase {
+    const char* name;
+    void (*place)(const std::wstring& component);
+    const char* what;
+};
+
+void PrintTo(const RefusedCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class TraceOfRefusedComponentTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(TraceOfRefusedComponentTest, SaysWhatTheFileIs) {
     LibraryBed bed(Component::None);
-    WriteUtf8File(bed.Folder() + L"mirelcore.dll", "MZ, and then nothing of an image");
+    GetParam().place(bed.Folder() + L"mirelcore.dll");
     const TraceFile trace(bed.Folder() + L"trace.log");
     EXPECT_EQ(bed.Library().GetUserInfoResult(), 0);
-    // The bare name finds the same file in the current directory, the library's folder.
+    const std::string what = std::string(": the file is ") + GetParam().what;
     EXPECT_EQ(trace.Events(),
               WithFolder({"GetUserInfo: IMirelUserInfo: cannot load {folder}mirelcore.dll: error 193 (Bad EXE format for "
-                          "{folder}mirelcore.dll)",
+                          "{folder}mirelcore.dll)" + what,
                           "GetUserInfo: IMirelUserInfo: falling back to the bare name, in the system's search order",
-                          "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 193 (Bad EXE format for mirelcore.dll)",
+                          "GetUserInfo: IMirelUserInfo: cannot load mirelcore.dll: error 193 (Bad EXE format for "
+                          "mirelcore.dll)" + what,
                           "GetUserInfo: returns 0"},
                          bed.Folder()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TraceOfRefusedComponentTest,
+    ::testing::Values(
+        // Built by the test tree for x64, exporting the factory as the component does.
+        RefusedCase{"X64Dll",
+                    [](const std::wstring& component) {
+                        ASSERT_TRUE(CopyFileW((mirel::ModuleFolder(nullptr) + L"x64\\mirelcore.dll").c_str(),
+                                              component.c_str(), FALSE));
+                    },
+                    "a 64-bit (x64) DLL; mirel3th.dll loads only 32-bit components"},
+        RefusedCase{"NotAnImage",
+                    [](const std::wstring& component) { WriteUtf8File(component, "MZ, and then nothing of an image"); },
+                    "no PE image at all"},
+        RefusedCase{"Empty", [](const std::wstring& component) { WriteUtf8File(component, ""); }, "no PE image at all"}),
+    mirel::CaseName());
 
 TEST(TraceOfLoader, FallbackFindsTheComponentOnTheSearchPath) {
     LibraryBed bed(Component::None);
