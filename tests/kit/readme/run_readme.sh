@@ -11,6 +11,8 @@
 #   output                   what the last sh or cmd block printed on standard output
 #   output second-console    what the second console printed since it was last shown
 #   <anything> untried       not run (no Windows SDK, Visual Studio or MSYS2 here)
+#   sh signed                not run: it needs a signed archive, and the signing test
+#                            (tests/kit/archive/package_signed.cmake) runs it in one
 #   text, c, cpp, cmake, json, ...: not commands
 # In an output block, "…" stands for any text within a line. A block without an info
 # string fails the test: a reader cannot tell whether it is run.
@@ -98,6 +100,7 @@ shown=0
 last_out=""
 ran=0
 untried=0
+signed=0
 stop_wine() {
     [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
     [ -n "$console2_pid" ] && wait "$console2_pid" 2>/dev/null || true
@@ -109,6 +112,8 @@ while read -r number info; do
     case "$info" in
     *untried)
         untried=$((untried + 1)) ;;
+    "sh signed")
+        signed=$((signed + 1)) ;;
     sh)
         echo "== block $number (sh)"; cat "$block"
         (cd "$kit" && sh -e "$block") >"$block.out" 2>"$block.err" </dev/null \
@@ -152,4 +157,4 @@ if [ -n "$console2" ] && [ "$(wc -c <"$console2")" -gt "$shown" ]; then
     echo "the second console printed more than the README shows:"; tail -c +$((shown + 1)) "$console2"
     fail "the README's last output second-console block leaves lines out"
 fi
-echo "ok: ran $ran command blocks of the README, $untried untried"
+echo "ok: ran $ran command blocks of the README, $untried untried, $signed left to the signing test"
