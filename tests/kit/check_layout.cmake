@@ -1,12 +1,13 @@
 # Checks that the installed kit, or the unpacked release archive, holds exactly the files
 # an add-on developer is told of: what ships in bin/ with its symbols, what builds
 # against it in include/ and lib/, the development tools apart in dev/, the examples,
-# the README, the licence and the change log.
+# the README, the licence, the change log and the third-party notices.
 #   cmake -DKIT=dir -P check_layout.cmake
 set(expected
     CHANGELOG.md
     LICENSE
     README.md
+    THIRD-PARTY-NOTICES.md
     bin/mirel3th-host.exe
     bin/mirel3th.dll
     bin/mirel3th.pdb

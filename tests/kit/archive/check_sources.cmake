@@ -1,8 +1,8 @@
 # The source archive beside the release archive, as a developer who debugs with the PDB
 # uses it: it matches the SHA-256 written beside it, unpacks into one folder
 # <name>-src/, and holds exactly the tracked files of the commit its comment names, each
-# with the bytes git stores for it; every source of the library that the PDB names by a
-# relative path is there.
+# with the bytes git stores for it, the licence and the third-party notices among them;
+# every source of the library that the PDB names by a relative path is there.
 #   cmake -DARCHIVE=zip -DWORK=dir -DSOURCE_DIR=dir -DGIT=exe -DPDB=file -DPDBUTIL=exe
 #         -P check_sources.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -61,6 +61,13 @@ if(NOT packed STREQUAL tracked)
     message(FATAL_ERROR "${ARCHIVE} is not the tracked files of commit ${commit}. Tracked, not "
         "packed so:\n  ${missing}\nPacked, not tracked so:\n  ${extra}")
 endif()
+
+# What a binary distribution must carry beside the images is in the sources too.
+foreach(document IN ITEMS LICENSE THIRD-PARTY-NOTICES.md)
+    if(NOT EXISTS ${sources}/${document})
+        message(FATAL_ERROR "${ARCHIVE} holds no ${document}")
+    endif()
+endforeach()
 
 run(lines ${PDBUTIL} dump -l ${PDB})
 string(REGEX MATCHALL "\n[A-Za-z0-9_]+\\\\[^ \n]+ \\(MD5:" named "${lines}")
