@@ -41,7 +41,8 @@ tests/reproducible.sh
 
 stage "Windows benchmark smoke runs"
 bench/windows/run.sh --smoke
-cmake/wine-run.sh --prefix="$prefix" build/windows-x86/bin/tarnjson_bench.exe --smoke
+cmake --workflow --preset windows-x86-bench
+cmake/wine-run.sh --prefix="$prefix" build/windows-x86-bench/bin/tarnjson_bench.exe --smoke
 
 stage "the demo, as the README shows it"
 ./demo.sh

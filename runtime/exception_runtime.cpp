@@ -1,5 +1,6 @@
 // What this DLL does differently from the toolchain's C++ exception runtime, which is
-// linked in: the per-thread exception state, and the emergency reserve at unload.
+// linked in: the per-thread exception state, and the emergency reserve at unload
+// (cmake/product-toolchain/README.md tells the chain it belongs to).
 //
 // The per-thread state (the exceptions being handled and the count of those thrown and
 // not yet caught) is kept here in place of the toolchain's own. The toolchain keeps it

@@ -1,9 +1,9 @@
-# Run after mirel3th.dll's link: the DLL keeps no function of GCC's libraries whose
-# unwind entry lld dropped: GCC gives the entry of each template instance a section of its own,
-# .eh_frame$<name> beside .text$<name>, which lld does not keep, and an exception thrown
-# through such a function ends the process (cmake/product-toolchain/no_extern_templates.h). Reads
-# the link's map for the functions each archive member brought, and each member's
-# sections for the entries GCC wrote apart.
+# Run after mirel3th.dll's link (mirel_check_unwind_entries()): the DLL keeps no function
+# of GCC's libraries whose unwind entry lld dropped. GCC gives the entry of each template
+# instance a section of its own, .eh_frame$<name> beside .text$<name>, which lld does not
+# keep, and an exception thrown through such a function ends the process (README.md
+# beside this file). Reads the link's map for the functions each archive member
+# brought, and each member's sections for the entries GCC wrote apart.
 #   cmake -DMAP=file -DLIBRARIES=a;b -DOBJDUMP=exe -DAR=exe -DWORK=dir -P check_unwind_entries.cmake
 #
 # Allowed: eh_alloc.o's lock errors, thrown only from inside the runtime's allocation of
