@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/formats/user_info_cases.h"
 
 namespace mirel {
 namespace {
@@ -37,56 +38,17 @@ const EndTimeCase EndTimeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fields, FormatEndTimeTest, testing::ValuesIn(EndTimeCases),
                          CaseName());
 
-constexpr char16_t AllDefaults[] = u"{\"email\":\"\",\"endtime\":\"0000-00-00 00:00:00\",\"passport\":\"\"}";
-
-struct UserInfoCase {
-    const char* name;
-    const char16_t* record;
-    std::u16string userInfo;
-};
+using cases::UserInfoCase;
+using cases::UserInfoCases;
 
 class UserInfoTextTest : public testing::TestWithParam<UserInfoCase> {};
 
 TEST_P(UserInfoTextTest, KeepsThreeTextMembersWithDefaults) {
     const UserInfoCase& c = GetParam();
-    EXPECT_EQ(UserInfoText(c.record), c.userInfo);
+    EXPECT_EQ(UserInfoText(c.record.c_str()), c.userInfo);
 }
 
-const UserInfoCase UserInfoCases[] = {
-    {"FullRecordExtraMembersDropped",
-     u"{\"passport\":\"10001\",\"email\":\"\",\"endtime\":{\"wYear\":2025,\"wMonth\":3,\"wDay\":9,"
-     u"\"wHour\":8,\"wMinute\":5,\"wSecond\":0},\"other\":1}",
-     u"{\"email\":\"\",\"endtime\":\"2025-03-09 08:05:00\",\"passport\":\"10001\"}"},
-    {"MemberOrderIsAlwaysByKey",
-     u"{\"endtime\":{\"wSecond\":7,\"wYear\":2024},\"email\":\"m@example.test\",\"passport\":\"p\"}",
-     u"{\"email\":\"m@example.test\",\"endtime\":\"2024-00-00 00:00:07\",\"passport\":\"p\"}"},
-    {"NotJson", u"not json at all", AllDefaults},
-    {"EmptyRecord", u"", AllDefaults},
-    {"NullRecord", nullptr, AllDefaults},
-    {"EmptyObject", u"{}", AllDefaults},
-    {"RootIsArray", u"[{\"passport\":\"p\"}]", AllDefaults},
-    {"RootIsText", u"\"passport\"", AllDefaults},
-    {"TruncatedRecord", u"{\"passport\":\"p\",\"email\":", AllDefaults},
-    {"EndTimeAsText", u"{\"endtime\":\"2025-03-09\"}", AllDefaults},
-    {"EndTimeAsNumber", u"{\"endtime\":20250309}", AllDefaults},
-    {"EndTimeAsArray", u"{\"endtime\":[2025,3,9]}", AllDefaults},
-    {"FieldAsTextIsZero",
-     u"{\"endtime\":{\"wYear\":\"2025\",\"wMonth\":3,\"wDay\":9,\"wHour\":true,\"wMinute\":null,"
-     u"\"wSecond\":[1]}}",
-     u"{\"email\":\"\",\"endtime\":\"0000-03-09 00:00:00\",\"passport\":\"\"}"},
-    {"OddFieldValues",
-     u"{\"endtime\":{\"wYear\":12345,\"wMonth\":-1,\"wDay\":9}}",
-     u"{\"email\":\"\",\"endtime\":\"12345--1-09 00:00:00\",\"passport\":\"\"}"},
-    {"NegativeYear", u"{\"endtime\":{\"wYear\":-5}}",
-     u"{\"email\":\"\",\"endtime\":\"-005-00-00 00:00:00\",\"passport\":\"\"}"},
-    {"PassportAsNumberIsEmpty", u"{\"passport\":10001,\"email\":[\"a\"]}", AllDefaults},
-    {"KeysAreCaseSensitive", u"{\"Passport\":\"p\",\"EMAIL\":\"e\",\"EndTime\":{\"wYear\":1}}",
-     AllDefaults},
-    {"EscapesInTexts",
-     u"{\"passport\":\"q\\\"b\\\\s\\/\",\"email\":\"t\\tn\\nc\\u0001d\\u007f\\u00e9\\u4e2d\"}",
-     u"{\"email\":\"t\\tn\\nc\\u0001d\\u007f\\u00e9\u4e2d\",\"endtime\":\"0000-00-00 00:00:00\","
-     u"\"passport\":\"q\\\"b\\\\s\\/\"}"},
-};
+TEST(UserInfoText, NullRecordGivesTheDefaults) { EXPECT_EQ(UserInfoText(nullptr), cases::AllDefaults); }
 
 INSTANTIATE_TEST_SUITE_P(Records, UserInfoTextTest, testing::ValuesIn(UserInfoCases),
                          CaseName());

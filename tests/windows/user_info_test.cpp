@@ -2,6 +2,7 @@
 // from the account record, and what the caller gets in its slot.
 #include "test_bed.h"
 #include "tests/case_name.h"
+#include "tests/formats/user_info_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,56 +12,20 @@ using namespace mirel::test;
 
 namespace {
 
-const wchar_t* const defaultsText = LR"({"email":"","endtime":"0000-00-00 00:00:00","passport":""})";
+using mirel::cases::UserInfoCase;
 
-struct RecordCase {
-    const char* name;
-    const char* record;  // the exact text the component hands out
-    const wchar_t* expected;
-};
-
-// CTest names the cases by what this prints.
-void PrintTo(const RecordCase& testCase, std::ostream* out) { *out << testCase.name; }
-
-class UserInfoRecordTest : public ::testing::TestWithParam<RecordCase> {};
+class UserInfoRecordTest : public ::testing::TestWithParam<UserInfoCase> {};
 
 TEST_P(UserInfoRecordTest, ResultText) {
     LibraryBed bed;
-    bed.WriteConfig({{"account", GetParam().record}});
+    bed.WriteConfig({{"account", ToUtf8(mirel::ToWide(GetParam().record))}});
     mirel::UniqueBstr info;
     ASSERT_EQ(bed.Library().GetUserInfo(info.Put()), 1);
     ASSERT_TRUE(info.IsValid());
-    EXPECT_EQ(mirel::BstrText(info.Get()), GetParam().expected);
+    EXPECT_EQ(mirel::BstrText(info.Get()), mirel::ToWide(GetParam().userInfo));
 }
 
-const RecordCase recordCases[] = {
-    {"Example",
-     R"({"passport":"10001","email":"","endtime":{"wYear":2025,"wMonth":3,"wDay":9,"wHour":8,"wMinute":5,"wSecond":0},"other":1})",
-     LR"({"email":"","endtime":"2025-03-09 08:05:00","passport":"10001"})"},
-    {"MembersInAnyOrder",
-     R"({"endtime":{"wSecond":59,"wMinute":59,"wHour":23,"wDay":31,"wMonth":12,"wYear":1999},"email":"m@x.test","passport":"p"})",
-     LR"({"email":"m@x.test","endtime":"1999-12-31 23:59:59","passport":"p"})"},
-    {"NotJson", "this is not json", defaultsText},
-    {"EmptyText", "", defaultsText},
-    {"EmptyObject", "{}", defaultsText},
-    {"NotAnObject", R"(["passport","p"])", defaultsText},
-    {"EndTimeAsText", R"({"endtime":"2025-03-09"})", defaultsText},
-    {"EndTimeAsNumber", R"({"endtime":20250309})", defaultsText},
-    {"EndTimeAsArray", R"({"endtime":[2025,3,9]})", defaultsText},
-    {"FieldAsText", R"({"endtime":{"wYear":"2025","wMonth":3,"wDay":9}})",
-     LR"({"email":"","endtime":"0000-03-09 00:00:00","passport":""})"},
-    {"FieldsMissing", R"({"endtime":{"wHour":7}})", LR"({"email":"","endtime":"0000-00-00 07:00:00","passport":""})"},
-    {"FiveDigitYear", R"({"endtime":{"wYear":12345,"wMonth":1,"wDay":2}})",
-     LR"({"email":"","endtime":"12345-01-02 00:00:00","passport":""})"},
-    {"NegativeFields", R"({"endtime":{"wYear":-5,"wMonth":-1,"wDay":1}})",
-     LR"({"email":"","endtime":"-005--1-01 00:00:00","passport":""})"},
-    {"PassportAsNumber", R"({"passport":10001,"email":"e"})",
-     LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":""})"},
-    {"Escapes", "{\"passport\":\"q\\\"b\\\\s/t\\tv\\u000bd\\u007f\",\"email\":\"\\u00e9\\u4e2d\"}",
-     L"{\"email\":\"\\u00e9\u4e2d\",\"endtime\":\"0000-00-00 00:00:00\",\"passport\":\"q\\\"b\\\\s\\/t\\tv\\u000bd\\u007f\"}"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Records, UserInfoRecordTest, ::testing::ValuesIn(recordCases),
+INSTANTIATE_TEST_SUITE_P(Records, UserInfoRecordTest, ::testing::ValuesIn(mirel::cases::UserInfoCases),
                          mirel::CaseName());
 
 TEST(UserInfo, NoRecordLeavesTheSlotAlone) {
