@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,33 @@ ThreadOutcome CallsOfOneThread(CheckedLibrary& library, int thread) {
 size_t CountOf(const Lines& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
 }
+
+// The lines that each interface of one kind leaves in the component's log, from the
+// factory that hands it out to its release: compared as counts, since calls overlap.
+class Lifecycle {
+public:
+    using Counts = std::map<std::string, size_t>;
+
+    Lifecycle(const std::string& interfaceName, const std::string& ids, std::string call)
+        : steps_{"factory " + interfaceName, "Initialize " + interfaceName + ids, std::move(call),
+                 "Uninitialize " + interfaceName, "Release " + interfaceName} {}
+
+    bool Holds(const std::string& line) const { return std::find(steps_.begin(), steps_.end(), line) != steps_.end(); }
+    Counts CountsIn(const Lines& log) const {
+        Counts counts;
+        for (const std::string& step : steps_) counts[step] = CountOf(log, step);
+        return counts;
+    }
+    // What `count` whole lifecycles leave: every step `count` times.
+    Counts Times(size_t count) const {
+        Counts counts;
+        for (const std::string& step : steps_) counts[step] = count;
+        return counts;
+    }
+
+private:
+    Lines steps_;
+};
 
 TEST(Concurrency, FourExportsFromEightThreadsAtOnce) {
     LibraryBed bed;
@@ -133,29 +161,19 @@ TEST(Concurrency, FourExportsFromEightThreadsAtOnce) {
     std::sort(urls.begin(), urls.end());
     EXPECT_EQ(urls, expectedUrls);
 
-    // Every interface handed out was initialised, uninitialised and released, and the
-    // file was unloaded as often as it was loaded.
+    // Every interface handed out was initialised, used once, uninitialised and released,
+    // and the file was unloaded as often as it was loaded.
     const Lines log = bed.ComponentLog();
-    const size_t userInfoCount = ThreadCount * RoundsPerThread + NavigationCount;
     const std::string ids = " " + std::to_string(firstId) + " 9";
-    EXPECT_EQ(CountOf(log, "factory IMirelUserInfo"), userInfoCount);
-    EXPECT_EQ(CountOf(log, "Initialize IMirelUserInfo" + ids), userInfoCount);
-    EXPECT_EQ(CountOf(log, "GetAccountRecord"), userInfoCount);
-    EXPECT_EQ(CountOf(log, "Uninitialize IMirelUserInfo"), userInfoCount);
-    EXPECT_EQ(CountOf(log, "Release IMirelUserInfo"), userInfoCount);
-    EXPECT_EQ(CountOf(log, "factory IMirelServer"), size_t{NavigationCount});
-    EXPECT_EQ(CountOf(log, "Initialize IMirelServer" + ids), size_t{NavigationCount});
-    EXPECT_EQ(CountOf(log, "GetSessionId passport=p 1 zero=0 status=65537000"), size_t{NavigationCount});
-    EXPECT_EQ(CountOf(log, "Uninitialize IMirelServer"), size_t{NavigationCount});
-    EXPECT_EQ(CountOf(log, "Release IMirelServer"), size_t{NavigationCount});
+    const Lifecycle userInfo("IMirelUserInfo", ids, "GetAccountRecord");
+    const Lifecycle server("IMirelServer", ids, "GetSessionId passport=p 1 zero=0 status=65537000");
+    EXPECT_EQ(userInfo.CountsIn(log), userInfo.Times(ThreadCount * RoundsPerThread + NavigationCount));
+    EXPECT_EQ(server.CountsIn(log), server.Times(NavigationCount));
     EXPECT_GE(CountOf(log, "load"), 1u);
     EXPECT_EQ(CountOf(log, "unload"), CountOf(log, "load"));
-    const Lines known{"factory IMirelUserInfo", "Initialize IMirelUserInfo" + ids, "GetAccountRecord",
-                      "Uninitialize IMirelUserInfo", "Release IMirelUserInfo", "factory IMirelServer",
-                      "Initialize IMirelServer" + ids, "GetSessionId passport=p 1 zero=0 status=65537000",
-                      "Uninitialize IMirelServer", "Release IMirelServer", "load", "unload"};
     for (const std::string& line : log) {
-        EXPECT_TRUE(std::find(known.begin(), known.end(), line) != known.end()) << "unexpected line: " << line;
+        EXPECT_TRUE(userInfo.Holds(line) || server.Holds(line) || line == "load" || line == "unload")
+            << "unexpected line: " << line;
     }
 }
 
