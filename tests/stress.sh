@@ -53,7 +53,7 @@ echo "building the windows-x86 and windows-x86-tests presets (log: $logs/build.l
 
 # results LOG: "name status" for each test CTest finished, as its summary lines give it.
 results() {
-    sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.*\**([A-Za-z][^*]*[A-Za-z]) +[0-9.]+ sec$/\1 \2/p' "$1" \
+    sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.* *\**([A-Za-z][^*]*[A-Za-z]) +[0-9.]+ sec$/\1 \2/p' "$1" \
         | sed -E 's/ +/ /g' | LC_ALL=C sort
 }
 
