@@ -19,7 +19,8 @@ second_id=5678
 say() { printf '%s\n' "$*"; }
 die() { say "demo: $*" >&2; exit 1; }
 
-# Polls FILE until it holds LINES lines (or PATTERN, if given), for at most SECONDS.
+# Polls FILE until it holds LINES lines. SECONDS bounds a wait that only a broken run
+# reaches: the event comes well before it on the slowest machine.
 wait_for_lines() {
     local file=$1 lines=$2 seconds=$3
     for _ in $(seq $((seconds * 10))); do
@@ -63,8 +64,9 @@ sed -n 's/^ *"\(passport\|email\|sessionId\)": *"\([^"]*\)".*/  \1 \2/p' tools/d
 
 "$wine_run" --prefix="$prefix" "$build/bin/mirel-report-monitor.exe" "$first_id" --count 1 >"$work/monitor.out" 2>&1 &
 monitor_pid=$!
-wait_for_lines "$work/monitor.out" 1 30 && grep -qx ready "$work/monitor.out" \
-    || die "the report monitor did not get ready: $(cat "$work/monitor.out")"
+# It says "ready" once its window is there, or ends saying why not.
+until grep -qx ready "$work/monitor.out" 2>/dev/null || ! kill -0 "$monitor_pid" 2>/dev/null; do sleep 0.1; done
+grep -qx ready "$work/monitor.out" || die "the report monitor did not get ready: $(cat "$work/monitor.out")"
 say "report monitor for firstId $first_id: ready (pid $monitor_pid)"
 
 welcome=https://members.example.test/welcome
@@ -75,8 +77,10 @@ say "\$ mirel3th-host init \"$first_id&$second_id\" userinfo navigate $welcome m
     navigate "$welcome" mirelnavigate "$offers" report Open "tab=offers&source=addon" | tee "$work/host.out"
 
 # The shell starts the handler asynchronously, once per address.
-wait_for_lines "$work/urls.log" 2 20 || say "(the https handler recorded fewer than two addresses within 20 s)"
-for _ in $(seq 100); do kill -0 "$monitor_pid" 2>/dev/null || break; sleep 0.1; done
+wait_for_lines "$work/urls.log" 2 120 || say "(the https handler recorded fewer than two addresses within 120 s)"
+# ReportInfo returns once the window has handled the report, which the monitor prints
+# there; after its one report the monitor ends by itself.
+if grep -q '^report ' "$work/monitor.out"; then wait "$monitor_pid" 2>/dev/null || true; fi
 
 say ""
 say "What happened:"

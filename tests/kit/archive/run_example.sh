@@ -16,7 +16,9 @@ work=$folder/run
 first_id=1234
 
 fail() { echo "FAILED: $*"; for f in "$work"/*.out "$work"/urls.log; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
-wait_for() {  # wait_for SECONDS COMMAND...: polls until COMMAND succeeds
+# wait_for SECONDS COMMAND...: polls until COMMAND succeeds. SECONDS bounds a wait that
+# only a broken run reaches.
+wait_for() {
     seconds=$1; shift
     for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
     return 1
@@ -34,13 +36,18 @@ export MIREL_URL_LOG
 "$runner" --prefix="$prefix" "$kit/dev/mirel-report-monitor.exe" "$first_id" --count 1 >"$work/monitor.out" 2>&1 &
 monitor=$!
 trap 'kill "$monitor" 2>/dev/null || true' EXIT
-wait_for 30 grep -qx ready "$work/monitor.out" || fail "the report monitor did not get ready"
+# It says "ready" once its window is there, or ends saying why not.
+until grep -qx ready "$work/monitor.out" 2>/dev/null || ! kill -0 "$monitor" 2>/dev/null; do sleep 0.1; done
+grep -qx ready "$work/monitor.out" || fail "the report monitor did not get ready"
 
 status=0
 "$runner" --prefix="$prefix" "$program" >"$work/program.out" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "$program ended with $status"
-wait_for 20 has_lines "$work/urls.log" 2 || fail "the URL sink recorded fewer than two addresses"
-wait_for 10 sh -c "! kill -0 $monitor 2>/dev/null" || fail "the report monitor got no report"
+wait_for 120 has_lines "$work/urls.log" 2 || fail "the URL sink recorded fewer than two addresses"
+# ReportInfo returns once the window has handled the report, which the monitor prints
+# there; after its one report the monitor ends by itself.
+grep -q '^report ' "$work/monitor.out" || fail "the report monitor got no report"
+wait "$monitor" 2>/dev/null || true
 
 grep -q '"passport":"anna.lind"' "$work/program.out" || fail "no user info of the account in dev/mirelcore.json"
 sid='sid=q7Vd%2B3kLp%2FZw0A%3D%3D'

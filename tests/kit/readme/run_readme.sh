@@ -139,8 +139,9 @@ while read -r number info; do
     "output second-console")
         [ -n "$console2" ] || fail "block $number: output of a second console that was never started"
         want=$(wc -l <"$block")
-        # The second console prints on its own time: wait until it has said as much.
-        for _ in $(seq 300); do
+        # The second console prints on its own time: wait until it has said as much, or
+        # has ended. The bound is for a broken run only.
+        for _ in $(seq 1200); do
             [ "$(tail -c +$((shown + 1)) "$console2" | wc -l)" -ge "$want" ] && break
             kill -0 "$console2_pid" 2>/dev/null || break
             sleep 0.1
