@@ -10,7 +10,8 @@
 // taking turns, each turn (after one untimed run) long enough to be read off the clock;
 // times are the medians of N rounds (default 5), ratios the medians of the ratios within
 // each round, after a first pass that finds the length of each turn. The documents: one
-// account record; 1 MB and 8 MB objects of groups of account records; messages with much
+// account record; 1 MB and 8 MB objects of groups of account records, and 1 MB and 8 MB
+// arrays of records of eleven members out of key order; messages with much
 // non-ASCII text; arrays nested ten deep around small objects; wide objects; big
 // integers; a page of a social timeline (posts of 20 to 40 members, links, Japanese);
 // a catalogue of events (objects keyed by numeric ids, deep nesting, arrays of
@@ -29,6 +30,8 @@
 // turns in each round as they do without it.
 // The heap at the peak and held after the parse is counted by this program's operator new and by a counting base allocator
 // for RapidJSON's pool.
+// TarnJson's heap held after the parse is set against the value model's floor: what the
+// fields of its values, array slots and member entries require (ModelFloor).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -656,12 +659,83 @@ std::u16string Catalogue(size_t size) {
     });
 }
 
+// ---- records as programs write them
+
+// An array of records of about `size` characters, each of eleven members in the order a
+// program declares them, not in key order: an id, a name, an address, a flag, a score,
+// a town, a note, tags, a position, a postal address (an object of four) and flags.
+std::string UnsortedRecords(size_t size) {
+    static const char* const Towns[] = {"Lyon", "Porto", "Graz", "Turku", "Gent", "Brno", "Cork", "Bergen"};
+    static const char* const Tags[] = {"new", "gold", "trial", "staff", "late", "vip"};
+    Dice dice;
+    std::string text = "[";
+    for (int i = 0; text.size() < size; ++i) {
+        // Drawn one by one: the order in which a call's arguments are evaluated is the
+        // compiler's, and every build must make the same document.
+        uint32_t draw[11];
+        for (uint32_t& d : draw) d = dice.Next();
+        const char* town = Towns[draw[0] % 8];
+        char record[512];
+        std::snprintf(record, sizeof record,
+                      "%s{\"id\":%d,\"name\":\"Member %06d\",\"email\":\"member%06d@example.org\","
+                      "\"active\":%s,\"score\":%u,\"city\":\"%s\",\"note\":\"renewed in %u\","
+                      "\"tags\":[\"%s\",\"%s\"],\"pos\":[%u,%u],"
+                      "\"address\":{\"street\":\"%u Long Road\",\"zip\":\"%05u\",\"town\":\"%s\",\"country\":\"EU\"},"
+                      "\"flags\":%u}",
+                      i ? "," : "", i, i, i, draw[1] % 2 ? "true" : "false", draw[2] % 100000, town,
+                      2000 + draw[3] % 26, Tags[draw[4] % 6], Tags[draw[5] % 6], draw[6] % 4000, draw[7] % 4000,
+                      1 + draw[8] % 300, draw[9] % 100000, town, draw[10] % 256);
+        text += record;
+    }
+    return text + "]";
+}
+
 struct Sample {
     std::string name;
     std::string utf8;
     std::u16string utf16;  // the same text
     long values;           // in the parsed document
+    size_t floor;          // the bytes its value model's fields require (ModelFloor)
 };
+
+// ---- the value model's memory floor
+
+/* The bytes that a document's value model requires, whatever the library keeps
+   besides: each value's fields (the vtable, parent, target, type and position, and
+   its payload: a flag or number, a text's units and count, an array's storage, count,
+   capacity and growth step, an object's members and their count), each array slot up
+   to the capacity that growing by five gives, and each member entry's value and key
+   (its units and count). Every field at its own size, each value and entry rounded up
+   to a pointer's alignment only, as the smallest separate allocation holds it. */
+size_t Aligned(size_t bytes) { return (bytes + alignof(void*) - 1) / alignof(void*) * alignof(void*); }
+
+size_t ModelFloor(const TarnJson::Value& value) {
+    constexpr size_t Pointer = sizeof(void*);
+    constexpr size_t Word = sizeof(int32_t);
+    const size_t fields = 4 * Pointer + Word;  // vtable, parent, target, position; type
+    switch (value.Type()) {
+    case TarnJson::TypeBool:
+    case TarnJson::TypeLong: return Aligned(fields + Word);
+    case TarnJson::TypeString: {
+        const size_t units = static_cast<const TarnJson::ValueString&>(value).text.size();
+        return Aligned(fields + Pointer + Word + units * sizeof(char16_t));
+    }
+    case TarnJson::TypeArray: {
+        const auto& array = static_cast<const TarnJson::ValueArray&>(value);
+        const auto step = static_cast<size_t>(TarnJson::ValueArray::GrowthStep);
+        size_t bytes = Aligned(fields + Pointer + 3 * Word) + (array.Count() + step - 1) / step * step * Pointer;
+        for (int32_t i = 0; i < array.Count(); ++i) bytes += ModelFloor(array.At(i));
+        return bytes;
+    }
+    case TarnJson::TypeObject: {
+        size_t bytes = Aligned(fields + Pointer + Word);
+        for (const auto& member : static_cast<const TarnJson::ValueObject&>(value).Entries())
+            bytes += Aligned(Pointer + Word + member.Key().size() * sizeof(char16_t)) + ModelFloor(*member.value);
+        return bytes;
+    }
+    default: return Aligned(fields);
+    }
+}
 
 long CountValues(const TarnJson::Value& value) {
     long count = 1;
@@ -692,11 +766,12 @@ Sample MakeSample(std::string name, std::u16string utf16) {
         std::exit(1);
     }
     const long values = CountValues(*document.Target());
+    const size_t floor = ModelFloor(*document.Target());
     std::string utf8 = Utf8(utf16);
 #if defined(TARNJSON_BENCH_SIMDJSON)
     utf8.reserve(utf8.size() + simdjson::SIMDJSON_PADDING);  // the units simdjson may read past the end
 #endif
-    return Sample{std::move(name), std::move(utf8), std::move(utf16), values};
+    return Sample{std::move(name), std::move(utf8), std::move(utf16), values, floor};
 }
 
 Sample MakeSample(std::string name, const std::string& ascii) {
@@ -918,6 +993,21 @@ Memory MemoryPerValue(const Library& library, const Sample& sample) {
 
 // ---- report
 
+// TarnJson's heap held after the parse over the model's floor (ModelFloor).
+void PrintFloors(const std::vector<Sample>& samples) {
+    std::printf("\nTarnJson's heap held after the parse over the value model's floor (bytes per value)\n");
+    std::printf("  %-14s %8s %8s %8s\n", "document", "floor", "held", "ratio");
+    for (const Sample& sample : samples) {
+        if (sample.name == "record") continue;
+        const Memory memory = MemoryPerValue(Libraries[0], sample);
+        const double floor = static_cast<double>(sample.floor) / static_cast<double>(sample.values);
+        const double ratio = memory.held / floor;
+        std::printf("  %-14s %8.1f %8.1f %8.2f%s\n", sample.name.c_str(), floor, memory.held, ratio,
+                    ratio <= 1.15 ? "" : "  above 1.15");
+    }
+}
+
+
 void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samples, bool smoke, bool onlyCase) {
     std::printf("\nMedian time per operation (us) and TarnJson's time over the others' (median of the rounds' ratios)\n");
     std::printf("  %-8s %-14s", "", "document");
@@ -950,6 +1040,12 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
     };
     scaling("Parse records_8MB / records_1MB (TarnJson)", Ratio(parse8, 0, parse1, 0));
     scaling("ToText records_8MB / records_1MB (TarnJson)", Ratio(write8, 0, write1, 0));
+    const Case* parseUnsorted1 = Find(cases, "Parse", "unsorted_1MB");
+    const Case* parseUnsorted8 = Find(cases, "Parse", "unsorted_8MB");
+    const Case* writeUnsorted1 = Find(cases, "ToText", "unsorted_1MB");
+    const Case* writeUnsorted8 = Find(cases, "ToText", "unsorted_8MB");
+    scaling("Parse unsorted_8MB / unsorted_1MB (TarnJson)", Ratio(parseUnsorted8, 0, parseUnsorted1, 0));
+    scaling("ToText unsorted_8MB / unsorted_1MB (TarnJson)", Ratio(writeUnsorted8, 0, writeUnsorted1, 0));
     scaling("Parse integers_1M / integers_125k (TarnJson)", Ratio(ints1M, 0, ints125k, 0));
     for (size_t library = 1; library < LibraryCount; ++library) {
         const double three[] = {Ratio(parse8, library, parse1, library), Ratio(write8, library, write1, library),
@@ -974,6 +1070,7 @@ void PrintReport(const std::vector<Case>& cases, const std::vector<Sample>& samp
         }
         std::printf("%s\n", memory[0].peak <= memory[1].peak ? "" : "  peak above RapidJSON's");
     }
+    PrintFloors(samples);
 }
 
 // Whether a document's name in --only names `name`: the name itself, or with a final *
@@ -1025,6 +1122,7 @@ int main(int argc, char** argv) {
     };
     add("record", [] { return AccountRecord(1); });
     add("records_1MB", [] { return Records(1 << 20); });
+    add("unsorted_1MB", [] { return UnsortedRecords(1 << 20); });
     add("messages", [] { return Messages(1 << 19); });
     add("nested", [] { return NestedArrays(); });
     add("wide_objects", [] { return WideObjects(); });
@@ -1033,6 +1131,7 @@ int main(int argc, char** argv) {
     add("catalogue", [] { return Catalogue(1700000); });
     if (!smoke) {
         add("records_8MB", [] { return Records(8 << 20); });
+        add("unsorted_8MB", [] { return UnsortedRecords(8 << 20); });
         add("integers_125k", [] { return Integers(125000); });
         add("integers_1M", [] { return Integers(1000000); });
     }
