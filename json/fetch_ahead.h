@@ -5,17 +5,20 @@
 #include <cstdint>
 
 #include "json/portable.h"
-#include "json/value.h"
 
 namespace TarnJson {
 
 enum class FetchFor { Reading = 0, Writing = 1 };
 
 constexpr ptrdiff_t CacheLine = 64;
-// Elements larger than this get their first line only: more than 16 lines at a time
-// are more than the walk reaches before it needs them, and crowd out the fetches it
-// does need (nested arrays of small objects wrote 15 % slower at 4 KiB).
-constexpr ptrdiff_t FetchLimit = 1024;
+// Elements larger than this get their first line only: more lines at a time are more
+// than the walk reaches before it needs them, and crowd out the fetches it does need
+// (nested arrays of small objects wrote 15 % slower at 4 KiB). A record of eleven
+// members, read out of key order, takes about 1.9 KiB natively: at 1 KiB it got one
+// line, and its write in key order waited on each of the others (an 8 MB array of
+// them wrote in 2.9 times the time it takes at 2 KiB, which also halves its parse
+// and destruction; nested arrays wrote about 5 % slower).
+constexpr ptrdiff_t FetchLimit = 2048;
 
 /* The parser places each element, with everything it holds, in the arena right before
    the next one, so the span between two neighbours is the first one's memory; anything
@@ -24,8 +27,8 @@ constexpr ptrdiff_t FetchLimit = 1024;
    a hint: an address that is no such span just fetches lines that are not needed.
    Always inlined: a function that does nothing but fetch counts as free of effects, and
    calls to it are dropped. */
-template <FetchFor use>
-TARNJSON_ALWAYS_INLINE void FetchElement(Value* const* elements, int32_t next, int32_t count) {
+template <FetchFor use, class Element>
+TARNJSON_ALWAYS_INLINE void FetchElement(Element* const* elements, int32_t next, int32_t count) {
     if (next + 1 >= count) return;
     const auto* first = reinterpret_cast<const char*>(elements[next]);
     const auto* after = reinterpret_cast<const char*>(elements[next + 1]);

@@ -88,139 +88,266 @@ std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
 }  // namespace
 
 Members::~Members() {
-    if (!arena_ && root_) Release(root_);
+    if (tree_ && Root()) Release(Root());
 }
 
-// Children first, so that no entry is looked at after its release.
-void Members::Release(MemberEntry* entry) {
-    for (MemberEntry* child : entry->child)
+// Children first, so that no node is looked at after its release. An entry inserted
+// into the tree shares its node's block; one that the parser placed stays in the arena.
+void Members::Release(MemberNode* node) {
+    for (MemberNode* child : node->child)
         if (child) Release(child);
-    entry->~MemberEntry();
-    ::operator delete(entry);
+    if (node->entry == reinterpret_cast<MemberEntry*>(node + 1)) node->entry->~MemberEntry();
+    ::operator delete(node);
 }
 
 MemberEntry* Members::Find(std::u16string_view key) const {
-    MemberEntry* entry = root_;
-    while (entry) {
-        const int order = Order(key, entry->Key());
-        if (order == 0) return entry;
-        entry = entry->child[order > 0];
+    if (tree_) {
+        for (const MemberNode* node = Root(); node;) {
+            const int order = Order(key, node->entry->Key());
+            if (order == 0) return node->entry;
+            node = node->child[order > 0];
+        }
+        return nullptr;
+    }
+    MemberEntry* const* sorted = Sorted();
+    size_t low = 0;
+    size_t high = count_;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const int order = Order(key, sorted[middle]->Key());
+        if (order == 0) return sorted[middle];
+        if (order < 0) high = middle;
+        else low = middle + 1;
     }
     return nullptr;
 }
 
+/* A new entry turns a sorted array into a tree first; the new block is had before
+   that, and let go if the tree cannot be, so that nothing changes when either fails. */
 MemberEntry& Members::Place(std::u16string_view key) {
-    MemberEntry* path[MaxDepth + 1];  // the way down, and then the new entry
-    int sides[MaxDepth];              // the side of path[i + 1] below path[i]
-    unsigned depth = 0;
-    for (MemberEntry* entry = root_; entry; entry = entry->child[sides[depth++]]) {
-        assert(depth < MaxDepth);
-        const int order = Order(key, entry->Key());
-        if (order == 0) return *entry;
-        path[depth] = entry;
-        sides[depth] = order > 0;
+    if (MemberEntry* entry = Find(key)) return *entry;
+    if (count_ == MaxCount) throw std::bad_alloc();
+    MemberNode* added = NewNode(key);
+    if (!tree_) {
+        try {
+            BecomeTree();
+        } catch (...) {
+            ::operator delete(added);
+            throw;
+        }
     }
-    if (count_ == std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-    MemberEntry* added = Make(key);
-    added->SetRed(true);
-    if (depth == 0) root_ = added;
-    else path[depth - 1]->child[sides[depth - 1]] = added;
-    path[depth] = added;
-    ++count_;
-    Rebalance(path, sides, depth);
-    return *added;
+    Insert(added);
+    return *added->entry;
 }
 
 MemberEntry* Members::Make(std::u16string_view key) {
-    if (key.size() >= MemberEntry::RedBit) throw std::bad_alloc();
-    const size_t bytes = sizeof(MemberEntry) + key.size() * sizeof(char16_t);
-    void* block = arena_ ? arena_->Allocate(bytes) : ::operator new(bytes);
-    auto* entry = new (block) MemberEntry(static_cast<uint32_t>(key.size()));
+    assert(!tree_ && count_ == 0 && ReadInto());
+    if (key.size() > MaxCount) throw std::bad_alloc();
+    auto* entry = new (ReadInto()->Allocate(sizeof(MemberEntry) + key.size() * sizeof(char16_t)))
+        MemberEntry(static_cast<uint32_t>(key.size()));
     CopyUnits(reinterpret_cast<char16_t*>(entry + 1), key.data(), key.size());
     return entry;
 }
 
-void Members::Discard(MemberEntry* entry) {
-    assert(!entry->value);  // its value goes first
-    if (arena_) return;
-    entry->~MemberEntry();
-    ::operator delete(entry);
+// Its memory stays with the arena.
+void Members::Discard([[maybe_unused]] MemberEntry* entry) { assert(!entry->value); }
+
+/* The array comes first, for as many entries as were read, so that a failure leaves
+   them all as they were read. */
+void Members::Adopt(MemberEntry** entries, size_t count, KeyOrders* orders) {
+    assert(!tree_ && count_ == 0);
+    if (count == 0) return;
+    auto** sorted = static_cast<MemberEntry**>(ReadInto()->Allocate(count * sizeof(MemberEntry*)));
+    const size_t kept = count < KeyOrders::MinKeys    ? SortFew(entries, count)
+                        : count <= KeyOrders::MaxKeys ? SortByShape(entries, count, orders)
+                                                      : SortMany(entries, count);
+    std::copy(entries, entries + kept, sorted);
+    store_ = sorted;
+    count_ = static_cast<uint32_t>(kept) & MaxCount;
 }
 
-/* Sorted by insertion up to KeyOrders::MaxKeys members, where a key met again takes
-   the place of the entry before it; larger objects are sorted stably (SortLarge), so
-   that the last of a run of equal keys is the one that stays. SortLarge's buffers and
-   radix passes cost more than insertion for objects of a few dozen members, such as
-   posts of 20 to 40 (a timeline parsed 20 % faster with 64 than with 16). From
-   KeyOrders::MinKeys members on, insertion moves read indices, so that what it found
-   can be remembered in `orders`; below, remembering costs more than it saves. */
-void Members::Adopt(MemberEntry** entries, size_t count, KeyOrders* orders) {
-    assert(!root_ && count_ == 0);
-    if (count == 0) return;
+/* Insertion, where a key met again takes the place of the entry before it, whose value
+   goes: entries[0, kept) stand in strictly ascending key order after each step. For a
+   few members nothing beats it. */
+size_t Members::SortFew(MemberEntry** entries, size_t count) {
     size_t kept = 0;
-    if (count < KeyOrders::MinKeys) {
+    for (size_t i = 0; i < count; ++i) {
+        MemberEntry* const moving = entries[i];
+        const std::u16string_view key = moving->Key();
+        size_t j = kept;
+        int order = -1;
+        while (j > 0 && (order = Order(key, entries[j - 1]->Key())) < 0) --j;
+        if (j > 0 && order == 0) {
+            entries[j - 1]->value.reset();
+            Discard(entries[j - 1]);
+            entries[j - 1] = moving;
+            continue;
+        }
+        std::copy_backward(entries + j, entries + kept, entries + kept + 1);
+        entries[j] = moving;
+        ++kept;
+    }
+    return kept;
+}
+
+/* Up to KeyOrders::MaxKeys members: the order of an object read before with the same
+   keys in the same order, or else insertion as in SortFew, of read indices, so that
+   what it found can be remembered: order[0, kept) names the entries in strictly
+   ascending key order after each step. SortMany's buffers and radix passes cost more
+   than insertion for objects of a few dozen members, such as posts of 20 to 40 (a
+   timeline parsed 20 % faster with 64 than with 16 as the bound); below
+   KeyOrders::MinKeys, remembering costs more than it saves. */
+size_t Members::SortByShape(MemberEntry** entries, size_t count, KeyOrders* orders) {
+    const uint8_t* known = orders ? orders->Find(entries, count) : nullptr;
+    uint8_t order[KeyOrders::MaxKeys] = {};
+    size_t kept = 0;
+    if (known) {
+        kept = count;
+    } else {
+        bool repeated = false;
         for (size_t i = 0; i < count; ++i) {
-            MemberEntry* const moving = entries[i];
-            const std::u16string_view key = moving->Key();
+            const std::u16string_view key = entries[i]->Key();
             size_t j = kept;
-            int order = -1;
-            while (j > 0 && (order = Order(key, entries[j - 1]->Key())) < 0) --j;
-            if (j > 0 && order == 0) {
-                entries[j - 1]->value.reset();
-                Discard(entries[j - 1]);
-                entries[j - 1] = moving;
+            int side = -1;
+            while (j > 0 && (side = Order(key, entries[order[j - 1]]->Key())) < 0) --j;
+            if (j > 0 && side == 0) {
+                entries[order[j - 1]]->value.reset();
+                Discard(entries[order[j - 1]]);
+                order[j - 1] = static_cast<uint8_t>(i);
+                repeated = true;
                 continue;
             }
-            std::copy_backward(entries + j, entries + kept, entries + kept + 1);
-            entries[j] = moving;
+            std::memmove(order + j + 1, order + j, kept - j);
+            order[j] = static_cast<uint8_t>(i);
             ++kept;
         }
-    } else if (count <= KeyOrders::MaxKeys) {
-        const uint8_t* known = orders ? orders->Find(entries, count) : nullptr;
-        uint8_t order[KeyOrders::MaxKeys];
-        if (known) {
-            kept = count;
-        } else {
-            bool repeated = false;
-            for (size_t i = 0; i < count; ++i) {
-                const std::u16string_view key = entries[i]->Key();
-                size_t j = kept;
-                int side = -1;
-                while (j > 0 && (side = Order(key, entries[order[j - 1]]->Key())) < 0) --j;
-                if (j > 0 && side == 0) {
-                    entries[order[j - 1]]->value.reset();
-                    Discard(entries[order[j - 1]]);
-                    order[j - 1] = static_cast<uint8_t>(i);
-                    repeated = true;
-                    continue;
-                }
-                std::memmove(order + j + 1, order + j, kept - j);
-                order[j] = static_cast<uint8_t>(i);
-                ++kept;
-            }
-            if (orders && !repeated) orders->Remember(entries, order, count);
-            known = order;
-        }
-        MemberEntry* sorted[KeyOrders::MaxKeys];
-        for (size_t k = 0; k < kept; ++k) sorted[k] = entries[known[k]];
-        std::copy(sorted, sorted + kept, entries);
-    } else {
-        const std::vector<Head> heads = SortLarge(entries, count);
-        for (size_t i = 0; i < count; ++i) {
-            if (i + 1 < count && heads[i].units == heads[i + 1].units &&
-                Order(entries[i]->Key(), entries[i + 1]->Key()) == 0) {
-                entries[i]->value.reset();
-                Discard(entries[i]);
-                continue;
-            }
-            entries[kept++] = entries[i];
-        }
+        if (orders && !repeated) orders->Remember(entries, order, count);
+        known = order;
     }
-    unsigned blackDepth = 0;  // the levels that are full in a tree of kept entries
-    while ((size_t{2} << blackDepth) - 1 <= kept) ++blackDepth;
-    assert(blackDepth < MaxDepth / 2);
-    root_ = Link(entries, kept, 0, blackDepth);
-    count_ = static_cast<uint32_t>(kept);
+    MemberEntry* sorted[KeyOrders::MaxKeys];
+    for (size_t k = 0; k < kept; ++k) sorted[k] = entries[known[k]];
+    std::copy(sorted, sorted + kept, entries);
+    return kept;
+}
+
+/* A stable sort (SortLarge), then of each run of equal keys the last one stays: only
+   neighbours whose heads tie can have equal keys. */
+size_t Members::SortMany(MemberEntry** entries, size_t count) {
+    const std::vector<Head> heads = SortLarge(entries, count);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 1 < count && heads[i].units == heads[i + 1].units &&
+            Order(entries[i]->Key(), entries[i + 1]->Key()) == 0) {
+            entries[i]->value.reset();
+            Discard(entries[i]);
+            continue;
+        }
+        entries[kept++] = entries[i];
+    }
+    return kept;
+}
+
+// ---- the tree
+
+// A node with its entry behind it and the key behind that, in one heap block.
+MemberNode* Members::NewNode(std::u16string_view key) {
+    if (key.size() > MaxCount) throw std::bad_alloc();
+    void* block = ::operator new(sizeof(MemberNode) + sizeof(MemberEntry) + key.size() * sizeof(char16_t));
+    auto* node = new (block) MemberNode{nullptr, {nullptr, nullptr}, nullptr, true};
+    node->entry = new (node + 1) MemberEntry(static_cast<uint32_t>(key.size()));
+    CopyUnits(reinterpret_cast<char16_t*>(node->entry + 1), key.data(), key.size());
+    return node;
+}
+
+/* A node for each entry of the sorted array, all had before any is linked. */
+void Members::BecomeTree() {
+    assert(!tree_);
+    std::vector<MemberNode*> nodes;
+    nodes.reserve(count_);
+    try {
+        for (size_t i = 0; i < count_; ++i)
+            nodes.push_back(new (::operator new(sizeof(MemberNode))) MemberNode{Sorted()[i], {nullptr, nullptr}, nullptr, false});
+    } catch (...) {
+        for (MemberNode* node : nodes) ::operator delete(node);
+        throw;
+    }
+    unsigned blackDepth = 0;  // the levels that are full in a tree of count_ nodes
+    while ((size_t{2} << blackDepth) - 1 <= count_) ++blackDepth;
+    store_ = nodes.empty() ? nullptr : Link(nodes.data(), nodes.size(), 0, blackDepth);
+    if (Root()) Root()->up = nullptr;
+    tree_ = 1;
+}
+
+/* Halves that differ by one node at most fill every level above blackDepth and leave
+   nothing below it. The nodes at blackDepth are red and all others black, so every
+   path down passes blackDepth black nodes and no red node has a child. */
+MemberNode* Members::Link(MemberNode* const* nodes, size_t count, unsigned depth, unsigned blackDepth) {
+    assert(count > 0 && depth <= blackDepth);
+    const size_t middle = count / 2;
+    MemberNode* node = nodes[middle];
+    node->red = depth >= blackDepth;
+    const auto subtree = [&](MemberNode* const* part, size_t size) -> MemberNode* {
+        if (size == 0) return nullptr;
+        MemberNode* child = Link(part, size, depth + 1, blackDepth);
+        child->up = node;
+        return child;
+    };
+    node->child[0] = subtree(nodes, middle);
+    node->child[1] = subtree(nodes + middle + 1, count - middle - 1);
+    return node;
+}
+
+// node takes its parent's place; the parent becomes its child on the other side.
+void Members::Lift(MemberNode* node) {
+    MemberNode* parent = node->up;
+    const int side = parent->child[1] == node;
+    MemberNode* inner = node->child[!side];
+    parent->child[side] = inner;
+    if (inner) inner->up = parent;
+    node->up = parent->up;
+    if (!parent->up) store_ = node;
+    else parent->up->child[parent->up->child[1] == parent] = node;
+    node->child[!side] = parent;
+    parent->up = node;
+}
+
+/* Down to the new key's place, then the usual red-black repair on the way up: no red
+   node has a red child, and every path down holds as many black nodes. */
+void Members::Insert(MemberNode* added) {
+    assert(tree_);
+    const std::u16string_view key = added->entry->Key();
+    MemberNode* up = nullptr;
+    int side = 0;
+    for (MemberNode* node = Root(); node; node = node->child[side]) {
+        up = node;
+        side = Order(key, node->entry->Key()) > 0;
+    }
+    added->up = up;
+    if (up) up->child[side] = added;
+    else store_ = added;
+    ++count_;
+    MemberNode* node = added;
+    while (node->up && node->up->red) {  // a red parent is not the root
+        MemberNode* parent = node->up;
+        MemberNode* grand = parent->up;
+        const int parentSide = grand->child[1] == parent;
+        MemberNode* uncle = grand->child[!parentSide];
+        if (uncle && uncle->red) {
+            parent->red = uncle->red = false;
+            grand->red = true;
+            node = grand;
+            continue;
+        }
+        if ((parent->child[1] == node) != parentSide) {  // the inner grandchild turns outward first
+            Lift(node);
+            parent = node;
+        }
+        Lift(parent);
+        parent->red = false;
+        grand->red = true;
+        break;
+    }
+    Root()->red = false;
 }
 
 // ---- KeyOrders
@@ -251,61 +378,6 @@ void KeyOrders::Remember(MemberEntry* const* read, const uint8_t* order, size_t 
     counts_[slot] = static_cast<uint8_t>(count);
     std::copy(read, read + count, shape.read);
     std::copy(order, order + count, shape.order);
-}
-
-/* Halves that differ by one entry at most fill every level above blackDepth and leave
-   nothing below it. The entries at blackDepth are red and all others black, so every
-   path down passes blackDepth black entries and no red entry has a child. Entries from
-   Make have no children yet. */
-MemberEntry* Members::Link(MemberEntry* const* sorted, size_t count, unsigned depth, unsigned blackDepth) {
-    assert(count > 0 && depth <= blackDepth);
-    const auto subtree = [depth, blackDepth](MemberEntry* const* part, size_t size) -> MemberEntry* {
-        if (size == 0) return nullptr;
-        if (size > 1) return Link(part, size, depth + 1, blackDepth);
-        part[0]->SetRed(depth + 1 >= blackDepth);
-        return part[0];
-    };
-    const size_t middle = count / 2;
-    MemberEntry* entry = sorted[middle];
-    entry->SetRed(depth >= blackDepth);
-    entry->child[0] = subtree(sorted, middle);
-    entry->child[1] = subtree(sorted + middle + 1, count - middle - 1);
-    return entry;
-}
-
-/* The usual red-black repair after adding a red leaf, climbing the path that Place
-   came down (path[depth] is the new entry): no red entry has a red child, and every
-   path down holds as many black entries. */
-void Members::Rebalance(MemberEntry** path, const int* sides, unsigned depth) {
-    assert(path[depth]->Red() && !path[depth]->child[0] && !path[depth]->child[1]);
-    while (depth >= 2 && path[depth - 1]->Red()) {  // a red parent is not the root
-        MemberEntry* parent = path[depth - 1];
-        MemberEntry* grand = path[depth - 2];
-        const int side = sides[depth - 2];
-        assert(!grand->Red() && grand->child[side] == parent);  // a red parent's parent is black
-        MemberEntry* uncle = grand->child[!side];
-        if (uncle && uncle->Red()) {
-            parent->SetRed(false);
-            uncle->SetRed(false);
-            grand->SetRed(true);
-            depth -= 2;
-            continue;
-        }
-        MemberEntry* entry = path[depth];
-        if (sides[depth - 1] != side) {  // the inner grandchild turns outward first
-            parent->child[!side] = entry->child[side];
-            entry->child[side] = parent;
-            parent = entry;
-        }
-        grand->child[side] = parent->child[!side];
-        parent->child[!side] = grand;
-        if (depth >= 3) path[depth - 3]->child[sides[depth - 3]] = parent;
-        else root_ = parent;
-        parent->SetRed(false);
-        grand->SetRed(true);
-        break;
-    }
-    root_->SetRed(false);
 }
 
 }  // namespace TarnJson

@@ -1,4 +1,5 @@
-// The members of an object: a red-black tree of entries in ascending key order.
+// The members of an object: their entries in ascending key order, as a sorted array for
+// an object read by the parser, and as a red-black tree once a member is inserted.
 #pragma once
 
 #include <cassert>
@@ -16,31 +17,31 @@ class Value;
 class KeyOrders;
 
 // One member of an object: its own copy of the key, kept in the same block right
-// behind the entry, and the value it owns.
+// behind the entry, and the value it owns. Entries never move, so that a value's
+// position can name its entry.
 class MemberEntry {
 public:
     MemberEntry(const MemberEntry&) = delete;
     MemberEntry& operator=(const MemberEntry&) = delete;
 
-    std::u16string_view Key() const {
-        return {reinterpret_cast<const char16_t*>(this + 1), static_cast<size_t>(keySize & ~RedBit)};
-    }
+    std::u16string_view Key() const { return {reinterpret_cast<const char16_t*>(this + 1), keySize}; }
 
     std::unique_ptr<Value> value;
 
 private:
     friend class Members;
-    friend struct TreeCheck;  // the tests' checker of the tree's shape, defined there only
-    static constexpr uint32_t RedBit = 0x80000000u;
-
     explicit MemberEntry(uint32_t size) : keySize(size) {}
 
-    bool Red() const { return (keySize & RedBit) != 0; }
-    void SetRed(bool red) { keySize = red ? keySize | RedBit : keySize & ~RedBit; }
+    uint32_t keySize;  // the key's units
+};
 
-    // Without a link up: the operations that climb keep the path they came down.
-    MemberEntry* child[2] = {};  // the subtrees of smaller and of larger keys
-    uint32_t keySize;            // the key's units, with the colour in the top bit
+// A place in the tree of an object that has had members inserted: an entry, its
+// subtrees of smaller and of larger keys, the node above it and its colour.
+struct MemberNode {
+    MemberEntry* entry;
+    MemberNode* child[2];
+    MemberNode* up;
+    bool red;
 };
 
 /* How recent small objects' keys, in the order read, sort. The objects of a document
@@ -77,16 +78,24 @@ private:
     Shape shapes_[Slots];  // unset while its count is 0
 };
 
-// Keys compare unit by unit as unsigned 16-bit numbers; a key that is a prefix of
-// another comes first. Entries come from the object's arena when it has one (and are
-// released with it), else each is a heap block of its own. Entries are never removed.
+/* Keys compare unit by unit as unsigned 16-bit numbers; a key that is a prefix of
+   another comes first. Entries are never removed.
+
+   An object that the parser read keeps its entries, and an array of pointers to them
+   in key order, in the document's arena: the walk in key order reads that array front
+   to back, a lookup is a binary search, and an entry needs no links (records of eleven
+   members wrote 2.6 times faster at 8 MB than through a tree whose walk chased links
+   from entry to entry, and each entry is two pointers smaller). The first member
+   inserted, and every member of an object made empty, turns it into a red-black tree
+   of nodes on the heap, each pointing at its entry: a lookup and an insertion then
+   take logarithmic time whatever follows. */
 class Members {
 public:
-    // A red-black tree of 2^32 entries is at most 64 deep.
-    static constexpr unsigned MaxDepth = 64;
+    // The most members an object holds.
+    static constexpr uint32_t MaxCount = 0x7FFFFFFFu;
 
-    // In ascending key order; Entry is MemberEntry or const MemberEntry. It holds the
-    // path down to the current entry.
+    // In ascending key order; Entry is MemberEntry or const MemberEntry. Two words:
+    // the place in the sorted array, or the node in the tree.
     template <class Entry>
     class Iterator {
     public:
@@ -97,43 +106,39 @@ public:
         using reference = Entry&;
 
         Iterator() = default;
-        explicit Iterator(Entry* root) { Descend(root); }
-        Entry& operator*() const { return *path_[depth_ - 1]; }
-        Entry* operator->() const { return path_[depth_ - 1]; }
+        explicit Iterator(MemberEntry* const* at) : at_(at) {}
+        explicit Iterator(const MemberNode* node) : node_(node) {}
+        Entry& operator*() const { return node_ ? *node_->entry : **at_; }
+        Entry* operator->() const { return &**this; }
         Iterator& operator++() {
-            assert(depth_ > 0);  // not past the end
-            Descend(path_[--depth_]->child[1]);
+            if (node_) node_ = Next(node_);
+            else ++at_;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return Current() == other.Current(); }
-        bool operator!=(const Iterator& other) const { return Current() != other.Current(); }
+        bool operator==(const Iterator& other) const { return at_ == other.at_ && node_ == other.node_; }
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
 
     private:
-        // The smallest key below `entry`, and the entries on the way whose smaller
-        // keys come first.
-        void Descend(Entry* entry) {
-            for (; entry; entry = entry->child[0]) {
-                assert(depth_ < MaxDepth);
-                path_[depth_++] = entry;
-            }
-        }
-        Entry* Current() const { return depth_ ? path_[depth_ - 1] : nullptr; }
-
-        Entry* path_[MaxDepth];
-        unsigned depth_ = 0;
+        MemberEntry* const* at_ = nullptr;
+        const MemberNode* node_ = nullptr;
     };
 
-    explicit Members(Arena* arena) : arena_(arena) {}
+    // `arena` (none for an object of the caller's) holds the entries from Make.
+    explicit Members(Arena* arena) : store_(arena), count_(0), tree_(0) {}
     Members(const Members&) = delete;
     Members& operator=(const Members&) = delete;
-    // Releases heap entries; their values must be gone already.
+    // Releases the tree and the entries inserted into it; their values must be gone.
     ~Members();
 
     size_t size() const { return count_; }
-    Iterator<const MemberEntry> begin() const { return Iterator<const MemberEntry>(root_); }
-    Iterator<const MemberEntry> end() const { return Iterator<const MemberEntry>(); }
-    Iterator<MemberEntry> begin() { return Iterator<MemberEntry>(root_); }
-    Iterator<MemberEntry> end() { return Iterator<MemberEntry>(); }
+    Iterator<const MemberEntry> begin() const {
+        return tree_ ? Iterator<const MemberEntry>(First(Root())) : Iterator<const MemberEntry>(Sorted());
+    }
+    Iterator<const MemberEntry> end() const {
+        return tree_ ? Iterator<const MemberEntry>() : Iterator<const MemberEntry>(Sorted() + count_);
+    }
+    Iterator<MemberEntry> begin() { return tree_ ? Iterator<MemberEntry>(First(Root())) : Iterator<MemberEntry>(Sorted()); }
+    Iterator<MemberEntry> end() { return tree_ ? Iterator<MemberEntry>() : Iterator<MemberEntry>(Sorted() + count_); }
 
     MemberEntry* Find(std::u16string_view key) const;
     // The entry for key: the one there, or a new one without a value in its sorted
@@ -141,26 +146,51 @@ public:
     MemberEntry& Place(std::u16string_view key);
 
     // What an object being read uses instead of Place for each member: an entry for
-    // key outside the tree (throws std::bad_alloc), and either Adopt for all of them
-    // at the end, or Discard for each that stays out.
+    // key in the arena, outside the object (throws std::bad_alloc), and either Adopt
+    // for all of them at the end, or Discard for each that stays out.
     MemberEntry* Make(std::u16string_view key);
     void Discard(MemberEntry* entry);
-    // Takes `count` entries from Make, in the order read, into this empty tree, in one
-    // step: of entries with equal keys the last stays, and the others' values are
-    // destroyed, in the order read, and the entries discarded. With `orders`, a small
-    // object whose keys were read in an order seen before is sorted as that one was.
+    // Takes `count` entries from Make, in the order read, into this empty object, in
+    // one step: of entries with equal keys the last stays, and the others' values are
+    // destroyed, in the order read, and the entries discarded. With `orders`, an object
+    // whose keys were read in an order seen before is sorted as that one was. Throws
+    // std::bad_alloc, with the entries untaken, when the array cannot be had.
     void Adopt(MemberEntry** entries, size_t count, KeyOrders* orders = nullptr);
 
 private:
-    friend struct TreeCheck;
+    friend struct TreeCheck;  // the tests' checker of the tree's shape, defined there only
 
-    static void Release(MemberEntry* entry);
-    static MemberEntry* Link(MemberEntry* const* sorted, size_t count, unsigned depth, unsigned blackDepth);
-    void Rebalance(MemberEntry** path, const int* sides, unsigned depth);
+    // store_ while the object is read: the arena, or none; once it is read: the sorted
+    // array (none for no members); as a tree: the root.
+    Arena* ReadInto() const { return static_cast<Arena*>(store_); }
+    MemberEntry* const* Sorted() const { return static_cast<MemberEntry* const*>(store_); }
+    MemberNode* Root() const { return static_cast<MemberNode*>(store_); }
 
-    MemberEntry* root_ = nullptr;
-    Arena* arena_;  // none: entries on the heap
-    uint32_t count_ = 0;
+    static const MemberNode* First(const MemberNode* node) {
+        if (node)
+            while (node->child[0]) node = node->child[0];
+        return node;
+    }
+    static const MemberNode* Next(const MemberNode* node) {
+        if (node->child[1]) return First(node->child[1]);
+        while (node->up && node->up->child[1] == node) node = node->up;
+        return node->up;
+    }
+
+    size_t SortFew(MemberEntry** entries, size_t count);
+    size_t SortByShape(MemberEntry** entries, size_t count, KeyOrders* orders);
+    size_t SortMany(MemberEntry** entries, size_t count);
+
+    static MemberNode* NewNode(std::u16string_view key);
+    static void Release(MemberNode* node);
+    void BecomeTree();
+    static MemberNode* Link(MemberNode* const* nodes, size_t count, unsigned depth, unsigned blackDepth);
+    void Insert(MemberNode* added);
+    void Lift(MemberNode* node);
+
+    void* store_;
+    uint32_t count_ : 31;
+    uint32_t tree_ : 1;
 };
 
 }  // namespace TarnJson

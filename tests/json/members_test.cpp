@@ -1,7 +1,8 @@
-// The members' red-black tree, checked whole after each kind of change: entries added
-// one by one, the bulk build of a parsed object (small and large), and values replaced
-// under keys already there, for keys in random and in adversarial orders. The checker
-// also bounds the depth, which the tree's walks keep in arrays of a fixed size.
+// An object's members, checked whole after each kind of change: entries added one by
+// one (a red-black tree), the bulk build of a parsed object (small and large: a sorted
+// array), values replaced under keys already there (which keeps the array), and keys
+// inserted afterwards (which turn it into a tree), for keys in random and in
+// adversarial orders. The checker also bounds the tree's depth.
 #include "json/members.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +18,34 @@
 
 namespace TarnJson {
 
-// What a walk over the whole tree finds: its entries, black height and deepest entry
-// (the root at depth 1), or the first fault.
+// What a walk over an object's members finds: its entries, and for a tree its black
+// height and deepest node (the root at depth 1), or the first fault. A parsed object
+// holds a sorted array until a member is inserted (depth 0).
 struct TreeCheck {
     size_t entries = 0;
     unsigned blackHeight = 0;
     unsigned deepest = 0;
+    bool tree = false;
     std::string fault;  // empty when every invariant holds
 
     explicit TreeCheck(const ValueObject& object) : object_(object) {
         const Members& members = object.Entries();
-        if (members.root_ && members.root_->Red()) Fault("the root is red", members.root_);
-        blackHeight = Walk(members.root_, 1);
+        tree = members.tree_;
+        if (tree) {
+            const MemberNode* root = members.Root();
+            if (root && root->red) Fault("the root is red", root->entry);
+            if (root && root->up) Fault("the root has a node above it", root->entry);
+            blackHeight = Walk(root, 1);
+        } else {
+            for (size_t i = 0; i < members.size(); ++i) Visit(members.Sorted()[i]);
+        }
         if (fault.empty() && entries != members.size()) fault = "the count is not the number of entries";
     }
 
     // For breaking a tree on purpose.
-    static MemberEntry& Root(ValueObject& object) { return *const_cast<Members&>(object.Entries()).root_; }
-    static MemberEntry*& Child(MemberEntry& entry, int side) { return entry.child[side]; }
-    static void Paint(MemberEntry& entry, bool red) { entry.SetRed(red); }
+    static MemberNode& Root(ValueObject& object) { return *const_cast<Members&>(object.Entries()).Root(); }
+    static MemberNode*& Child(MemberNode& node, int side) { return node.child[side]; }
+    static void Paint(MemberNode& node, bool red) { node.red = red; }
 
 private:
     void Fault(const char* what, const MemberEntry* entry) {
@@ -44,29 +54,32 @@ private:
         fault = std::string(what) + " at key " + std::string(key.begin(), key.end());
     }
 
-    // The black height of the subtree below entry (an empty one counts 1), in key order:
-    // keys strictly ascending, no red entry with a red child, as many black entries on
-    // every path down, and each value leading back to its entry and its object.
-    unsigned Walk(const MemberEntry* entry, unsigned depth) {
-        if (!entry || !fault.empty()) return 1;
-        deepest = std::max(deepest, depth);
-        if (depth > Members::MaxDepth) {
-            Fault("deeper than the walks' fixed depth", entry);
-            return 1;
-        }
-        const unsigned smaller = Walk(entry->child[0], depth + 1);
+    // Keys strictly ascending, and each value leading back to its entry and its object.
+    void Visit(const MemberEntry* entry) {
         if (previous_ && !(previous_->Key() < entry->Key())) Fault("keys out of order or repeated", entry);
         previous_ = entry;
         ++entries;
-        if (entry->Red())
-            for (const MemberEntry* child : entry->child)
-                if (child && child->Red()) Fault("a red entry has a red child", entry);
         if (!entry->value) Fault("an entry holds no value", entry);
         else if (entry->value->Parent() != &object_ || entry->value->Position().Entry() != entry)
             Fault("a value does not lead back to its entry and object", entry);
-        const unsigned larger = Walk(entry->child[1], depth + 1);
-        if (smaller != larger) Fault("the black heights below differ", entry);
-        return smaller + (entry->Red() ? 0 : 1);
+    }
+
+    // The black height of the subtree below node (an empty one counts 1), in key order:
+    // no red node with a red child, as many black nodes on every path down, and each
+    // child's link up leading to its node.
+    unsigned Walk(const MemberNode* node, unsigned depth) {
+        if (!node || !fault.empty()) return 1;
+        deepest = std::max(deepest, depth);
+        for (const MemberNode* child : node->child)
+            if (child && child->up != node) Fault("a child's link up leads elsewhere", child->entry);
+        const unsigned smaller = Walk(node->child[0], depth + 1);
+        Visit(node->entry);
+        if (node->red)
+            for (const MemberNode* child : node->child)
+                if (child && child->red) Fault("a red node has a red child", node->entry);
+        const unsigned larger = Walk(node->child[1], depth + 1);
+        if (smaller != larger) Fault("the black heights below differ", node->entry);
+        return smaller + (node->red ? 0 : 1);
     }
 
     const ValueObject& object_;
@@ -119,8 +132,7 @@ Text KeyOf(int rank) {
     return Text(key, key + 8);
 }
 
-// The red-black bound: a tree of n entries is at most 2 log2(n + 1) deep, which for
-// the most entries an object can count (2^32 - 1) is the walks' fixed depth.
+// The red-black bound: a tree of n entries is at most 2 log2(n + 1) deep.
 unsigned DepthBound(size_t entries) {
     return static_cast<unsigned>(2 * std::log2(static_cast<double>(entries) + 1));
 }
@@ -135,8 +147,6 @@ void ExpectSound(const ValueObject& object, size_t entries, const std::string& w
 constexpr KeyOrder Orders[] = {KeyOrder::Sorted, KeyOrder::Reverse, KeyOrder::ZigZag, KeyOrder::Random,
                                KeyOrder::Duplicates};
 constexpr int Sizes[] = {1, 2, 3, 5, 16, 17, 40, 255, 256, 1000, 20000};
-
-static_assert(Members::MaxDepth >= 64, "2 log2(2^32) levels");
 
 // Prints, after the suite, the deepest entry seen (the root at depth 1) for each way of
 // building, key order and size.
@@ -210,8 +220,10 @@ TEST_F(MembersTree, HoldsItsInvariantsAfterABulkBuildReplacementsAndLaterInserts
             }
             Note(way + ", bulk build", size, object);
 
+            EXPECT_FALSE(TreeCheck(object).tree) << where;
             for (const int rank : ranks) object.SetMember(KeyOf(2 * rank), std::make_unique<ValueBool>(nullptr));
             ExpectSound(object, entries, where + ", replacements");
+            EXPECT_FALSE(TreeCheck(object).tree) << where << ", replacements";
 
             size_t grown = entries;
             for (const int rank : ranks) {
@@ -223,6 +235,7 @@ TEST_F(MembersTree, HoldsItsInvariantsAfterABulkBuildReplacementsAndLaterInserts
                 if (HasFailure()) return;
             }
             ExpectSound(object, grown, where + ", inserts after the bulk build");
+            EXPECT_TRUE(TreeCheck(object).tree) << where;
             Note(way + ", then inserts between", size, object);
         }
     }
@@ -299,13 +312,18 @@ TEST(TreeCheck, FindsARedRootARedPairUnequalBlackHeightsAndKeysOutOfOrder) {
     // b (black) above a and c (black), d (red) below c.
     const struct {
         const char* fault;
-        void (*breakIt)(MemberEntry& root);
+        void (*breakIt)(MemberNode& root);
     } cases[] = {
-        {"the root is red at key b", [](MemberEntry& root) { TreeCheck::Paint(root, true); }},
-        {"a red entry has a red child at key c", [](MemberEntry& root) { TreeCheck::Paint(*TreeCheck::Child(root, 1), true); }},
-        {"the black heights below differ at key b", [](MemberEntry& root) { TreeCheck::Paint(*TreeCheck::Child(root, 0), true); }},
+        {"the root is red at key b", [](MemberNode& root) { TreeCheck::Paint(root, true); }},
+        {"a red node has a red child at key c", [](MemberNode& root) { TreeCheck::Paint(*TreeCheck::Child(root, 1), true); }},
+        {"the black heights below differ at key b", [](MemberNode& root) { TreeCheck::Paint(*TreeCheck::Child(root, 0), true); }},
         {"keys out of order or repeated at key b",  // a and d swapped: d, b, c, a
-         [](MemberEntry& root) { std::swap(TreeCheck::Child(root, 0), TreeCheck::Child(*TreeCheck::Child(root, 1), 1)); }},
+         [](MemberNode& root) {
+             MemberNode* c = TreeCheck::Child(root, 1);
+             std::swap(TreeCheck::Child(root, 0), TreeCheck::Child(*c, 1));
+             std::swap(TreeCheck::Child(root, 0)->up, TreeCheck::Child(*c, 1)->up);
+         }},
+        {"a child's link up leads elsewhere at key a", [](MemberNode& root) { TreeCheck::Child(root, 0)->up = nullptr; }},
     };
     for (const auto& c : cases) {
         ValueObject object(nullptr);
