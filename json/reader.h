@@ -12,9 +12,17 @@
 namespace TarnJson {
 
 // Deepest nesting of arrays and objects that a text may have. Reading, writing and
-// destroying recurse once per level, at most about 200 bytes of stack per level in an
-// unoptimised 32-bit build, so a full-depth text needs about 100 KiB of a 1 MiB stack.
+// destroying recurse once per level. Measured per level of nested objects (arrays take
+// less): natively (x86-64, g++ -O2) reading takes 192 bytes of stack, writing 144 and
+// destroying 80; in the shipped 32-bit build (clang -O3) 128, 108 and 28; without
+// optimisation reading takes up to 1,232 bytes (1,760 with the address sanitizer). So a
+// full-depth text is read, written and destroyed within StackForFullDepth.
 constexpr int32_t MaxNestingDepth = 512;
+#ifdef __OPTIMIZE__
+constexpr size_t StackForFullDepth = 128 * 1024;
+#else
+constexpr size_t StackForFullDepth = 1536 * 1024;
+#endif
 
 // One parse attempt over a NUL-terminated text that the reader does not own; the
 // text ends at its first NUL, which the reader finds only where it comes to it, so
