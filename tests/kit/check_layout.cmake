@@ -18,6 +18,7 @@ set(expected
     dev/nofactory/mirelcore.dll
     examples/addon-dll/CMakeLists.txt
     examples/addon-dll/addon.c
+    examples/addon-dll/addon.cpp
     examples/addon-dll/host.c
     examples/c-addon/CMakeLists.txt
     examples/c-addon/addon.c
