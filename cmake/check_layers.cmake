@@ -3,11 +3,11 @@
 # library's layers, bottom to top: platform/ (the Win32 plumbing and UTF-8),
 # json/ and runtime/ (the DLL's own part of the C++ runtime, which calls nothing of
 # ours); config/; trace/ (over platform/); formats/ (over json/ and platform/);
-# membership/ (over config/, trace/ and platform/); exports/ (over all of them). tools/
-# stand beside and use the platform, the component interfaces, the report window's
-# names of formats/, the trace (into which the development component writes, and whose line
-# of a system error the report monitor prints) and the header; tests/ and bench/ may use
-# anything.
+# membership/ (over config/, trace/ and platform/); exports/ (over all of them but json/,
+# which formats/ reads for it). tools/ stand beside and use the platform, the component
+# interfaces, the report window's names of formats/, the trace (into which the
+# development component writes, and whose line of a system error the report monitor
+# prints) and the header; tests/ and bench/ may use anything.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_platform    platform)
@@ -17,7 +17,7 @@ set(allowed_config      config)
 set(allowed_trace       trace platform)
 set(allowed_formats     formats json platform)
 set(allowed_membership  membership config trace platform)
-set(allowed_exports     exports membership config trace formats json platform include)
+set(allowed_exports     exports membership config trace formats platform include)
 set(allowed_tools       tools membership formats trace platform include)
 
 set(our_folders platform json runtime config trace formats membership exports tools include tests bench)

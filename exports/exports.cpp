@@ -18,7 +18,6 @@
 #include "include/mirel3th.h"
 
 #include "config/module_config.h"
-#include "json/error.h"
 #include "membership/component_loader.h"
 #include "platform/unique_any.h"
 #include "platform/wide_string.h"
@@ -37,57 +36,9 @@ constexpr UINT ReportReplyTimeoutMs = 5000;
 
 bool IsEmpty(const wchar_t* text) { return text == nullptr || *text == L'\0'; }
 
-const char* KindOf(TarnJson::ValueType type) {
-    switch (type) {
-        case TarnJson::TypeNull: return "null";
-        case TarnJson::TypeBool: return "a truth value";
-        case TarnJson::TypeString: return "a string";
-        case TarnJson::TypeLong: return "a number";
-        case TarnJson::TypeArray: return "an array";
-        default: return "an object";
-    }
-}
-
-// Says why the values of a record come out empty. It parses the record once more, so
-// only while tracing; running out of memory here only loses the line.
-void TraceRecordShape(const Trace& trace, const std::u16string& record) {
-    if (!trace.On()) return;
-    try {
-        const RecordShape shape = ShapeOfRecord(record.c_str());
-        if (shape.root == TarnJson::TypeObject) {
-            trace.Line("the account record is a JSON object of ", record.size(), " units");
-        } else if (shape.root == TarnJson::TypeNone) {
-            trace.Line("the account record (", record.size(), " units) is no JSON object: parse error ",
-                       NamedCode{shape.error.code, TarnJson::ErrorText(shape.error.code)}, " at line ",
-                       shape.error.line, ", column ", shape.error.column);
-        } else {
-            trace.Line("the account record (", record.size(), " units) is no JSON object but ", KindOf(shape.root));
-        }
-    } catch (...) {
-    }
-}
-
-// Says which members read as empty or 0 because they are of another type: by name and
-// type only; `only` names the one member a call reads, null means all that GetUserInfo
-// reads. Only while tracing, as it parses the record once more.
-void TraceMistypedMembers(const Trace& trace, const std::u16string& record, const char* only = nullptr) {
-    if (!trace.On()) return;
-    try {
-        for (const MistypedMember& member : MistypedMembersOfRecord(record.c_str())) {
-            if (only != nullptr && std::string_view(member.path) != only) continue;
-            const char* reading = member.expected == TarnJson::TypeString ? "reads as empty"
-                                  : member.expected == TarnJson::TypeObject ? "its fields read as 0"
-                                                                            : "reads as 0";
-            trace.Line("the account record's ", member.path, " is ", KindOf(member.found), ", not ",
-                       KindOf(member.expected), ": ", reading);
-        }
-    } catch (...) {
-    }
-}
-
-// None when the component is missing or returned no record; the string is freed as
-// soon as it is copied.
-std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo, const Trace& trace) {
+// The account record's text, read within its length; none when the component is
+// missing or returned no record. The string is freed as soon as it is copied.
+std::optional<std::u16string> AccountRecordText(MirelUserInfo& userInfo, const Trace& trace) {
     if (userInfo.iface == nullptr) return std::nullopt;
     UniqueBstr record;
     const HRESULT read = userInfo.iface->GetAccountRecord(record.Put());
@@ -95,9 +46,27 @@ std::optional<std::u16string> AccountRecord(MirelUserInfo& userInfo, const Trace
         trace.Line("IMirelUserInfo: GetAccountRecord returned ", Hresult{read}, ", no account record");
         return std::nullopt;
     }
-    std::u16string text = FromBstr(record.Get());
-    TraceRecordShape(trace, text);
-    return text;
+    return FromBstr(record.Get());
+}
+
+// Says why the values of a record of `units` come out empty: what it parsed as, and
+// which members read as empty or 0 because they are of another type, by name and type
+// only. `only` names the one member a call reads; null means all that GetUserInfo reads.
+void TraceRecord(const Trace& trace, const AccountRecord& record, std::size_t units, const char* only = nullptr) {
+    const RecordShape& shape = record.Shape();
+    if (shape.object) {
+        trace.Line("the account record is a JSON object of ", units, " units");
+    } else if (shape.kind == nullptr) {
+        trace.Line("the account record (", units, " units) is no JSON object: parse error ",
+                   NamedCode{shape.errorCode, shape.errorText}, " at line ", shape.line, ", column ", shape.column);
+    } else {
+        trace.Line("the account record (", units, " units) is no JSON object but ", shape.kind);
+    }
+    for (const MistypedMember& member : record) {
+        if (only != nullptr && std::string_view(member.path) != only) continue;
+        trace.Line("the account record's ", member.path, " is ", member.found, ", not ", member.expected, ": ",
+                   member.reading);
+    }
 }
 
 std::u16string SessionId(MirelServer& server, const std::u16string& passport, const Trace& trace) {
@@ -126,9 +95,10 @@ int NavigateSignedIn(const Trace& trace, const wchar_t* address, PassportKey key
     MirelUserInfo userInfo(trace);
     MirelServer server(trace);
 
-    if (const auto record = AccountRecord(userInfo, trace)) {
-        passport = PassportOfRecord(record->c_str());
-        TraceMistypedMembers(trace, *record, "passport");
+    if (const auto text = AccountRecordText(userInfo, trace)) {
+        AccountRecord record(text->c_str());
+        TraceRecord(trace, record, text->size(), "passport");
+        passport = record.Passport();
         trace.Line("a passport of ", passport.size(), " units");
     }
     const std::u16string sessionId = SessionId(server, passport, trace);
@@ -259,11 +229,12 @@ int MIREL3TH_CALL GetUserInfo(MIREL3TH_BSTR* userInfo) {
             return 0;
         }
         MirelUserInfo component(trace);
-        const auto record = AccountRecord(component, trace);
-        if (!record) return 0;
-        TraceMistypedMembers(trace, *record);
+        const auto recordText = AccountRecordText(component, trace);
+        if (!recordText) return 0;
+        AccountRecord record(recordText->c_str());
+        TraceRecord(trace, record, recordText->size());
 
-        const std::u16string text = UserInfoText(record->c_str());
+        const std::u16string text = record.UserInfoText();
         BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
         if (result == nullptr) {
             trace.Line("SysAllocStringLen failed for ", text.size(), " units");

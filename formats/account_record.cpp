@@ -1,14 +1,41 @@
 #include "formats/account_record.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "formats/text_units.h"
+#include "json/error.h"
 #include "json/value.h"
 
 namespace mirel {
 namespace {
 
 const char16_t* OrEmpty(const char16_t* text) { return text != nullptr ? text : u""; }
+
+const char* KindOf(TarnJson::ValueType type) {
+    switch (type) {
+        case TarnJson::TypeNull: return "null";
+        case TarnJson::TypeBool: return "a truth value";
+        case TarnJson::TypeString: return "a string";
+        case TarnJson::TypeLong: return "a number";
+        case TarnJson::TypeArray: return "an array";
+        default: return "an object";
+    }
+}
+
+const char* ReadingOf(TarnJson::ValueType expected) {
+    switch (expected) {
+        case TarnJson::TypeString: return "reads as empty";
+        case TarnJson::TypeObject: return "its fields read as 0";
+        default: return "reads as 0";
+    }
+}
+
+// Looked up without Member, which would add what is missing.
+const TarnJson::Value* Find(const TarnJson::Value* object, std::u16string_view key) {
+    const TarnJson::MemberEntry* entry = static_cast<const TarnJson::ValueObject*>(object)->Find(key);
+    return entry != nullptr ? entry->value.get() : nullptr;
+}
 
 EndTime ReadEndTime(TarnJson::Handle endTime) {
     EndTime time;
@@ -32,63 +59,52 @@ std::u16string FormatEndTime(const EndTime& time) {
     return FromAscii(buffer);
 }
 
-std::u16string PassportOfRecord(const char16_t* record) {
-    TarnJson::Document account;
-    account.Parse(record);  // a failed parse leaves no root: the lookup gives no text
-    return OrEmpty(account.Member(u"passport").AsText());
-}
-
-RecordShape ShapeOfRecord(const char16_t* record) {
-    TarnJson::Document account;
-    RecordShape shape;
-    if (account.Parse(record) == 1) {
-        shape.root = account.Target()->Type();
+AccountRecord::AccountRecord(const char16_t* record) {
+    // A failed parse leaves no root: every lookup then gives its default.
+    if (account_.Parse(record) != 1) {
+        shape_.errorCode = account_.error.code;
+        shape_.errorText = TarnJson::ErrorText(account_.error.code);
+        shape_.line = account_.error.line;
+        shape_.column = account_.error.column;
+    } else if (account_.Target()->Type() != TarnJson::TypeObject) {
+        shape_.kind = KindOf(account_.Target()->Type());
     } else {
-        shape.error = account.error;
+        shape_.object = true;
+        ReadMistypedMembers();
     }
-    return shape;
 }
 
-std::vector<MistypedMember> MistypedMembersOfRecord(const char16_t* record) {
-    TarnJson::Document account;
-    std::vector<MistypedMember> mistyped;
-    if (account.Parse(record) != 1 || account.Target()->Type() != TarnJson::TypeObject) return mistyped;
-
-    // Looked up without Member, which would add what is missing.
-    const auto find = [](const TarnJson::Value* object, std::u16string_view key) -> const TarnJson::Value* {
-        const TarnJson::MemberEntry* entry = static_cast<const TarnJson::ValueObject*>(object)->Find(key);
-        return entry != nullptr ? entry->value.get() : nullptr;
-    };
-    const auto check = [&mistyped](const char* path, const TarnJson::Value* value, TarnJson::ValueType expected) {
-        if (value != nullptr && value->Type() != expected) mistyped.push_back({path, expected, value->Type()});
+void AccountRecord::ReadMistypedMembers() {
+    const auto check = [this](const char* path, const TarnJson::Value* value, TarnJson::ValueType expected) {
+        if (value != nullptr && value->Type() != expected) {
+            mistyped_[mistypedCount_++] = {path, KindOf(expected), KindOf(value->Type()), ReadingOf(expected)};
+        }
         return value != nullptr && value->Type() == expected;
     };
-    const TarnJson::Value* root = account.Target();
-    check("passport", find(root, u"passport"), TarnJson::TypeString);
-    check("email", find(root, u"email"), TarnJson::TypeString);
-    const TarnJson::Value* endTime = find(root, u"endtime");
+    const TarnJson::Value* root = account_.Target();
+    check("passport", Find(root, u"passport"), TarnJson::TypeString);
+    check("email", Find(root, u"email"), TarnJson::TypeString);
+    const TarnJson::Value* endTime = Find(root, u"endtime");
     if (check("endtime", endTime, TarnJson::TypeObject)) {
         static constexpr struct {
             const char* path;
             const char16_t* key;
         } fields[] = {{"endtime.wYear", u"wYear"}, {"endtime.wMonth", u"wMonth"},   {"endtime.wDay", u"wDay"},
                       {"endtime.wHour", u"wHour"}, {"endtime.wMinute", u"wMinute"}, {"endtime.wSecond", u"wSecond"}};
-        for (const auto& field : fields) check(field.path, find(endTime, field.key), TarnJson::TypeLong);
+        for (const auto& field : fields) check(field.path, Find(endTime, field.key), TarnJson::TypeLong);
     }
-    return mistyped;
 }
 
-std::u16string UserInfoText(const char16_t* record) {
-    TarnJson::Document account;
-    account.Parse(record);  // a failed parse leaves no root: every lookup gives its default
+std::u16string AccountRecord::Passport() { return OrEmpty(account_.Member(u"passport").AsText()); }
 
-    const std::u16string endTime = FormatEndTime(ReadEndTime(account.Member(u"endtime")));
+std::u16string AccountRecord::UserInfoText() {
+    const std::u16string endTime = FormatEndTime(ReadEndTime(account_.Member(u"endtime")));
 
     // AsText points into the account document; SetText copies it before the next
     // lookup can add a member there.
     TarnJson::Document result;
-    result.Member(u"passport").SetText(OrEmpty(account.Member(u"passport").AsText()));
-    result.Member(u"email").SetText(OrEmpty(account.Member(u"email").AsText()));
+    result.Member(u"passport").SetText(OrEmpty(account_.Member(u"passport").AsText()));
+    result.Member(u"email").SetText(OrEmpty(account_.Member(u"email").AsText()));
     result.Member(u"endtime").SetText(endTime.c_str());
     return result.ToText();
 }

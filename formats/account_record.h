@@ -1,9 +1,10 @@
-// What the exports take from the member's account record, a JSON text.
+// The member's account record, a JSON text, read once per call: what the exports take
+// from it, and what the trace says of it when its values come out empty.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "json/value.h"
 
@@ -22,35 +23,60 @@ struct EndTime {
 // against a calendar, so odd values stay visible (year -5 is "-005").
 std::u16string FormatEndTime(const EndTime& time);
 
-// The record's "passport" text; empty when the record is not JSON, not an object, or
-// holds no passport text. A null record reads as empty.
-std::u16string PassportOfRecord(const char16_t* record);
-
-// What a record reads as, for the trace to say why its values come out empty: the
-// type of its root (TypeNone when it did not parse) and where the parse failed.
+// What a record reads as, for the trace to say why its values come out empty.
 struct RecordShape {
-    TarnJson::ValueType root = TarnJson::TypeNone;
-    TarnJson::Error error;
+    bool object = false;         // it parsed, with an object at its root
+    const char* kind = nullptr;  // it parsed with something else at its root: "an array", ...
+    // It did not parse (no object, no kind): the parse error's code, its text and where.
+    std::int32_t errorCode = 0;
+    const char* errorText = nullptr;
+    std::int32_t line = -1;
+    std::int32_t column = -1;
 };
-
-// A null record reads as empty.
-RecordShape ShapeOfRecord(const char16_t* record);
 
 // A member that GetUserInfo reads but finds of another type than it takes, so that it
 // reads as empty (a text) or 0 (the end time and its fields). Missing members are not
 // listed: only those that are there and yet read as nothing.
 struct MistypedMember {
-    const char* path;  // "passport", "email", "endtime" or "endtime.wYear" ... "endtime.wSecond"
-    TarnJson::ValueType expected;
-    TarnJson::ValueType found;
+    const char* path;      // "passport", "email", "endtime" or "endtime.wYear" ... "endtime.wSecond"
+    const char* expected;  // the kind it is read as: "a string", "an object" or "a number"
+    const char* found;     // the kind it is: "null", "a truth value", "a string", ...
+    const char* reading;   // "reads as empty", "its fields read as 0" or "reads as 0"
 };
 
-// The record's mistyped members, in the order above; none when the record is no JSON
-// object. A null record reads as empty.
-std::vector<MistypedMember> MistypedMembersOfRecord(const char16_t* record);
+class AccountRecord {
+public:
+    // Parses `record`; a null record reads as empty. The shape and the mistyped members
+    // are read off at once, before any lookup can change the parsed record.
+    explicit AccountRecord(const char16_t* record);
+    AccountRecord(const AccountRecord&) = delete;
+    AccountRecord& operator=(const AccountRecord&) = delete;
 
-// The compact JSON text that GetUserInfo hands out: "email", "endtime" and
-// "passport", each a text, with defaults for whatever the record lacks.
-std::u16string UserInfoText(const char16_t* record);
+    const RecordShape& Shape() const { return shape_; }
+
+    // The mistyped members, in the order of MistypedMember::path; none when the record
+    // is no JSON object.
+    const MistypedMember* begin() const { return mistyped_; }
+    const MistypedMember* end() const { return mistyped_ + mistypedCount_; }
+
+    // The "passport" text; empty when the record is not JSON, not an object, or holds
+    // no passport text.
+    std::u16string Passport();
+
+    // The compact JSON text that GetUserInfo hands out: "email", "endtime" and
+    // "passport", each a text, with defaults for whatever the record lacks.
+    std::u16string UserInfoText();
+
+private:
+    void ReadMistypedMembers();
+
+    // Member lookups may add members to it, and make an object of a non-object they
+    // look into: neither changes what Passport and UserInfoText read.
+    TarnJson::Document account_;
+    RecordShape shape_;
+    // passport, email and endtime, or passport, email and the six fields of endtime
+    MistypedMember mistyped_[8] = {};
+    std::size_t mistypedCount_ = 0;
+};
 
 }  // namespace mirel

@@ -45,10 +45,10 @@ class UserInfoTextTest : public testing::TestWithParam<UserInfoCase> {};
 
 TEST_P(UserInfoTextTest, KeepsThreeTextMembersWithDefaults) {
     const UserInfoCase& c = GetParam();
-    EXPECT_EQ(UserInfoText(c.record.c_str()), c.userInfo);
+    EXPECT_EQ(AccountRecord(c.record.c_str()).UserInfoText(), c.userInfo);
 }
 
-TEST(UserInfoText, NullRecordGivesTheDefaults) { EXPECT_EQ(UserInfoText(nullptr), cases::AllDefaults); }
+TEST(UserInfoText, NullRecordGivesTheDefaults) { EXPECT_EQ(AccountRecord(nullptr).UserInfoText(), cases::AllDefaults); }
 
 INSTANTIATE_TEST_SUITE_P(Records, UserInfoTextTest, testing::ValuesIn(UserInfoCases),
                          CaseName());
@@ -63,7 +63,7 @@ class PassportOfRecordTest : public testing::TestWithParam<PassportCase> {};
 
 TEST_P(PassportOfRecordTest, IsTheTextOrEmpty) {
     const PassportCase& c = GetParam();
-    EXPECT_EQ(PassportOfRecord(c.record), c.passport);
+    EXPECT_EQ(AccountRecord(c.record).Passport(), c.passport);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,25 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     CaseName());
 
-// The members that read as empty or 0 for their type, as the trace names them.
+// What the trace says of a member that reads as empty or 0 for its type.
+std::string Described(const MistypedMember& member) {
+    return std::string(member.path) + " is " + member.found + ", not " + member.expected + ": " + member.reading;
+}
+
+std::vector<std::string> MistypedOf(const AccountRecord& record) {
+    std::vector<std::string> described;
+    for (const MistypedMember& member : record) described.push_back(Described(member));
+    return described;
+}
+
+// The members that read as empty or 0 for their type.
 struct MistypedCase {
     const char* name;
     const char16_t* record;
-    std::vector<std::string> mistyped;  // "path: expected found" by type number
+    std::vector<std::string> mistyped;
 };
 
 class MistypedMembersTest : public testing::TestWithParam<MistypedCase> {};
 
 TEST_P(MistypedMembersTest, NamesWhatReadsAsNothingForItsType) {
-    std::vector<std::string> found;
-    for (const MistypedMember& member : MistypedMembersOfRecord(GetParam().record)) {
-        found.push_back(std::string(member.path) + ": " + std::to_string(member.expected) + " " +
-                        std::to_string(member.found));
-    }
-    EXPECT_EQ(found, GetParam().mistyped);
+    EXPECT_EQ(MistypedOf(AccountRecord(GetParam().record)), GetParam().mistyped);
 }
 
-// Type numbers: 1 null, 2 object, 3 truth value, 4 string, 5 number, 7 array.
 INSTANTIATE_TEST_SUITE_P(
     Records, MistypedMembersTest,
     testing::ValuesIn(std::initializer_list<MistypedCase>{
@@ -105,20 +110,80 @@ INSTANTIATE_TEST_SUITE_P(
          {}},
         {"MissingIsNotMistyped", u"{\"endtime\":{}}", {}},
         {"OthersAreNotLookedAt", u"{\"Passport\":1,\"nickname\":2,\"endtime\":{\"wyear\":\"x\"}}", {}},
-        {"PassportAsNumber", u"{\"passport\":42}", {"passport: 4 5"}},
-        {"NullTexts", u"{\"email\":null,\"passport\":null}", {"passport: 4 1", "email: 4 1"}},
-        {"EndTimeAsText", u"{\"endtime\":\"2027-03-31 23:59:59\"}", {"endtime: 2 4"}},
-        {"EndTimeAsArray", u"{\"endtime\":[2027,3,31]}", {"endtime: 2 7"}},
+        {"PassportAsNumber", u"{\"passport\":42}", {"passport is a number, not a string: reads as empty"}},
+        {"NullTexts", u"{\"email\":null,\"passport\":null}",
+         {"passport is null, not a string: reads as empty", "email is null, not a string: reads as empty"}},
+        {"EndTimeAsText", u"{\"endtime\":\"2027-03-31 23:59:59\"}",
+         {"endtime is a string, not an object: its fields read as 0"}},
+        {"EndTimeAsArray", u"{\"endtime\":[2027,3,31]}", {"endtime is an array, not an object: its fields read as 0"}},
         {"FieldsOfOtherTypes",
          u"{\"endtime\":{\"wSecond\":[1],\"wYear\":\"2025\",\"wMonth\":3,\"wHour\":true,\"wMinute\":null}}",
-         {"endtime.wYear: 5 4", "endtime.wHour: 5 3", "endtime.wMinute: 5 1", "endtime.wSecond: 5 7"}},
-        {"EveryMember", u"{\"passport\":{},\"email\":false,\"endtime\":{\"wDay\":\"9\"}}",
-         {"passport: 4 2", "email: 4 3", "endtime.wDay: 5 4"}},
+         {"endtime.wYear is a string, not a number: reads as 0", "endtime.wHour is a truth value, not a number: reads as 0",
+          "endtime.wMinute is null, not a number: reads as 0", "endtime.wSecond is an array, not a number: reads as 0"}},
+        {"EveryMember",
+         u"{\"passport\":{},\"email\":false,\"endtime\":{\"wYear\":\"1\",\"wMonth\":\"2\",\"wDay\":\"3\","
+         u"\"wHour\":\"4\",\"wMinute\":\"5\",\"wSecond\":\"6\"}}",
+         {"passport is an object, not a string: reads as empty", "email is a truth value, not a string: reads as empty",
+          "endtime.wYear is a string, not a number: reads as 0", "endtime.wMonth is a string, not a number: reads as 0",
+          "endtime.wDay is a string, not a number: reads as 0", "endtime.wHour is a string, not a number: reads as 0",
+          "endtime.wMinute is a string, not a number: reads as 0",
+          "endtime.wSecond is a string, not a number: reads as 0"}},
         {"NoObject", u"[{\"passport\":1}]", {}},
         {"NotJson", u"{\"passport\":1,", {}},
         {"Null", nullptr, {}},
     }),
     CaseName());
+
+// What the record parsed as, in the trace's words: "object", its root's kind, or the
+// parse error's code and text and where it stopped.
+std::string ShapeOf(const AccountRecord& record) {
+    const RecordShape& shape = record.Shape();
+    if (shape.object) return "object";
+    if (shape.kind != nullptr) return shape.kind;
+    return "error " + std::to_string(shape.errorCode) + " (" + shape.errorText + ") at " + std::to_string(shape.line) +
+           ":" + std::to_string(shape.column);
+}
+
+struct ShapeCase {
+    const char* name;
+    const char16_t* record;
+    std::string shape;
+};
+
+class RecordShapeTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(RecordShapeTest, SaysWhatTheRootIsOrWhyItDidNotParse) {
+    EXPECT_EQ(ShapeOf(AccountRecord(GetParam().record)), GetParam().shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RecordShapeTest,
+    testing::ValuesIn(std::initializer_list<ShapeCase>{
+        {"Object", u"{\"passport\":1}", "object"},
+        {"Array", u"[{\"passport\":\"p\"}]", "an array"},
+        {"Text", u"\"passport\"", "a string"},
+        {"Number", u"42", "a number"},
+        {"Truth", u"true", "a truth value"},
+        {"Truncated", u"{\"passport\":1,", "error 3 (expected a string ('\"')) at 1:15"},
+        {"SecondLine", u"{\"passport\":\n x}", "error 9 (expected a value) at 2:2"},
+        {"Empty", u"", "error 1 (expected an object ('{')) at 1:1"},
+        {"NullRecord", nullptr, "error 1 (expected an object ('{')) at 1:1"},
+    }),
+    CaseName());
+
+// One parse answers every question, in any order: the lookups of the two texts change
+// the parsed record (a missing member is added, a non-object looked into becomes an
+// object), and none of the answers.
+TEST(AccountRecordTest, AnswersAsParsedWhateverWasAskedBefore) {
+    AccountRecord record(u"{\"endtime\":\"2027-03-31 23:59:59\",\"email\":7}");
+    const std::u16string userInfo = u"{\"email\":\"\",\"endtime\":\"0000-00-00 00:00:00\",\"passport\":\"\"}";
+    EXPECT_EQ(record.UserInfoText(), userInfo);
+    EXPECT_EQ(record.Passport(), u"");
+    EXPECT_EQ(record.UserInfoText(), userInfo);
+    EXPECT_EQ(ShapeOf(record), "object");
+    EXPECT_EQ(MistypedOf(record), (std::vector<std::string>{"email is a number, not a string: reads as empty",
+                                                            "endtime is a string, not an object: its fields read as 0"}));
+}
 
 }  // namespace
 }  // namespace mirel

@@ -60,7 +60,8 @@ std::u16string EndTimeOf(const Value* endTime) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string record = mirel::fuzz::UnitsOf(data, size);
-    const std::u16string userInfo = mirel::UserInfoText(record.c_str());
+    mirel::AccountRecord view(record.c_str());
+    const std::u16string userInfo = view.UserInfoText();
 
     TarnJson::Document account;
     account.Parse(record.c_str());
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(TextOf(MemberOf(object, u"email")) == UpToNul(TextOf(MemberOf(root, u"email"))));
     const std::u16string passport = UpToNul(TextOf(MemberOf(root, u"passport")));
     Require(TextOf(MemberOf(object, u"passport")) == passport);
-    Require(mirel::PassportOfRecord(record.c_str()) == passport);
+    Require(view.Passport() == passport);  // the same after the lookups of the user-info text
     Require(TextOf(MemberOf(object, u"endtime")) == EndTimeOf(MemberOf(root, u"endtime")));
     return 0;
 }
