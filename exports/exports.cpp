@@ -25,6 +25,7 @@
 #include "formats/init_text.h"
 #include "formats/navigation_text.h"
 #include "formats/report_text.h"
+#include "trace/caught_exception.h"
 #include "trace/trace.h"
 
 namespace mirel {
@@ -136,7 +137,7 @@ void SendReport(const Trace& trace, HWND window, const wchar_t* actionName, cons
 }
 
 // What an export gives when its call fails by an exception, and what the trace adds to
-// "out of memory" then; `outcome` may be null.
+// what ended it then; `outcome` may be null.
 template <typename Result>
 struct OnFailure {
     Result result;
@@ -149,10 +150,10 @@ struct OnFailure<void> {
 };
 
 // The one boundary of the exports: no C++ exception may leave one, since the callers are
-// C code behind __stdcall. Runs the export's `body`; an exception (in practice
-// std::bad_alloc, the only one the code below throws) ends the call with `failure`, the
-// owners on the stack having released their resources by then. Either way the trace's
-// last line is the result.
+// C code behind __stdcall. Runs the export's `body`; an exception (std::bad_alloc when
+// memory runs out, or one of TarnJson's past its limits, std::length_error for one) ends
+// the call with `failure`, the owners on the stack having released their resources by
+// then, and the trace names it. Either way the trace's last line is the result.
 template <typename Result, typename Body>
 Result Boundary(const Trace& trace, const OnFailure<Result>& failure, Body&& body) noexcept {
     try {
@@ -162,7 +163,10 @@ Result Boundary(const Trace& trace, const OnFailure<Result>& failure, Body&& bod
             return trace.Returns(body());
         }
     } catch (...) {
-        trace.Line("out of memory", failure.outcome != nullptr ? ", " : "", failure.outcome);
+        if (trace.On()) {  // naming a type may take memory
+            const CaughtException caught;
+            trace.Line(caught.Name(), failure.outcome != nullptr ? ", " : "", failure.outcome);
+        }
         if constexpr (!std::is_void_v<Result>) return trace.Returns(failure.result);
     }
     if constexpr (std::is_void_v<Result>) trace.Line("returns");
