@@ -1,9 +1,11 @@
 # The kit's URL sink registered, used and unregistered in a Wine prefix of its own, made
-# afresh, as a developer does it from the kit alone; and the kit's host beside a library
-# without its component.
+# afresh, as a developer does it from the kit alone; Windows' rules for it tried there
+# by planting what Windows reads; and the kit's host beside a library without its
+# component.
 #   cmake -DRUNNER=wine-run.sh -DPREFIX=dir -DKIT=dir -P url_sink.cmake
 set(run ${RUNNER} --prefix=${PREFIX})
 set(sink ${KIT}/dev/mirel-url-sink.exe)
+set(exports ${PREFIX}.exports)
 set(failed "")
 
 function(expect what text pattern)
@@ -30,13 +32,55 @@ function(run_in_prefix status_var output_var)
     set(${output_var} "${output}" PARENT_SCOPE)
 endfunction()
 
-function(open_command root scheme output_var)
-    run_in_prefix(status output reg query "${root}\\Software\\Classes\\${scheme}\\shell\\open\\command" /ve)
+function(registry_value key name output_var)
+    if(name STREQUAL "")
+        run_in_prefix(status output reg query "${key}" /ve)
+    else()
+        run_in_prefix(status output reg query "${key}" /v "${name}")
+    endif()
     set(${output_var} "${output}" PARENT_SCOPE)
 endfunction()
 
+# The whole of a root as reg exports it, in a file named `name`.
+function(export_root root name)
+    execute_process(COMMAND ${run} reg export ${root} Z:${exports}/${name}.reg /y
+        OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "reg export ${root} failed")
+    endif()
+endfunction()
+
+# The two exports hold the same, else what differs.
+function(expect_same_root what before after)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${exports}/${before}.reg ${exports}/${after}.reg
+        RESULT_VARIABLE differ)
+    if(differ)
+        execute_process(COMMAND sh -c "cd '${exports}' && iconv -f UTF-16LE -t UTF-8 ${before}.reg >${before}.txt && iconv -f UTF-16LE -t UTF-8 ${after}.reg >${after}.txt && diff ${before}.txt ${after}.txt"
+            OUTPUT_VARIABLE difference ERROR_VARIABLE difference)
+        set(failed "${failed}${what}: not as it was:\n${difference}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The first line of the log that the sink records in by default, once it has one.
+function(recorded_line output_var)
+    # The shell starts the sink on its own time; the bound is for a broken run only.
+    foreach(attempt RANGE 600)
+        file(GLOB logs ${PREFIX}/drive_c/users/*/Temp/mirel-urls.log)
+        if(logs)
+            file(STRINGS "${logs}" recorded)
+            if(recorded)
+                break()
+            endif()
+        endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
+    endforeach()
+    file(REMOVE ${logs})
+    set(${output_var} "${recorded}" PARENT_SCOPE)
+endfunction()
+
 execute_process(COMMAND ${run} --stop)
-file(REMOVE_RECURSE ${PREFIX})
+file(REMOVE_RECURSE ${PREFIX} ${exports})
+file(MAKE_DIRECTORY ${exports})
 # The prefix made, and its server and the services of its first program started apart
 # from the pipes of the runs below, which they would otherwise hold open until they end;
 # --stop ends them.
@@ -46,27 +90,58 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIX} WINEARCH=wi
 execute_process(COMMAND ${run} reg query "HKLM\\Software" /ve INPUT_FILE /dev/null OUTPUT_FILE /dev/null
     ERROR_FILE /dev/null)
 
-open_command(HKLM https before)
+registry_value("HKLM\\Software\\Classes\\https\\shell\\open\\command" "" before)
 string(REGEX MATCH "REG_SZ +([^\n]*)" found "${before}")
 set(wine_handler "${CMAKE_MATCH_1}")
 if(wine_handler STREQUAL "")
     message(FATAL_ERROR "the new prefix has no https handler")
 endif()
 string(REGEX REPLACE "([][\\.*+?^$()|{}])" "\\\\\\1" wine_handler_pattern "${wine_handler}")
+set(sink_command "\"[^\n]*\\\\dev\\\\mirel-url-sink.exe\" --address %1")
 
+export_root(HKCU user_before)
+export_root(HKLM machine_before)
+
+# Under Wine: a browser to choose and this user's handler, and the machine's handler,
+# which is the one Wine reads.
 run_in_prefix(status said ${sink} --register)
 expect("--register exit status" "${status}" "^0$")
-expect("--register" "${said}" "HKLM\\\\Software\\\\Classes\\\\https: registered, in place of ${wine_handler_pattern} \\(--unregister puts it back\\)\n")
+expect("--register" "${said}" "HKCU\\\\Software\\\\Classes\\\\mirel3th.UrlSink: registered \\(the sink's ProgId")
+expect("--register" "${said}" "HKCU\\\\Software\\\\Clients\\\\StartMenuInternet\\\\mirel-url-sink: registered \\(a browser")
+expect("--register" "${said}" "HKCU\\\\Software\\\\RegisteredApplications: registered")
 expect("--register" "${said}" "HKCU\\\\Software\\\\Classes\\\\http: registered\n")
+expect("--register" "${said}" "HKLM\\\\Software\\\\Classes\\\\https: registered, in place of ${wine_handler_pattern} \\(--unregister puts it back\\)\n")
 expect("--register" "${said}" "records in MIREL_URL_LOG, or else in C:\\\\[^\n]*\\\\mirel-urls.log\n")
-foreach(root HKLM HKCU)
-    foreach(scheme http https)
-        open_command(${root} ${scheme} command)
-        expect("${root} ${scheme} after --register" "${command}" "REG_SZ +\"[^\n]*\\\\dev\\\\mirel-url-sink.exe\" \"%1\"")
-    endforeach()
+expect_not("--register" "${said}" "UserChoice|HKLM left alone")
+foreach(key IN ITEMS HKLM\\Software\\Classes\\http HKLM\\Software\\Classes\\https HKCU\\Software\\Classes\\http
+                     HKCU\\Software\\Classes\\https HKCU\\Software\\Classes\\mirel3th.UrlSink)
+    registry_value("${key}\\shell\\open\\command" "" command)
+    expect("${key} after --register" "${command}" "REG_SZ +${sink_command}\n")
 endforeach()
+set(capabilities "HKCU\\Software\\Clients\\StartMenuInternet\\mirel-url-sink\\Capabilities")
+registry_value("${capabilities}\\URLAssociations" https association)
+expect("the https association of the capabilities" "${association}" "REG_SZ +mirel3th.UrlSink\n")
+registry_value("HKCU\\Software\\RegisteredApplications" mirel-url-sink application)
+expect("the registered application" "${application}"
+    "REG_SZ +Software\\\\Clients\\\\StartMenuInternet\\\\mirel-url-sink\\\\Capabilities\n")
 run_in_prefix(status said ${sink} --register)
 expect("--register again" "${said}" "HKLM\\\\Software\\\\Classes\\\\https: registered already\n")
+expect("--register again" "${said}" "HKCU\\\\Software\\\\Classes\\\\mirel3th.UrlSink: registered already\n")
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister exit status" "${status}" "^0$")
+expect("--unregister" "${said}" "HKLM\\\\Software\\\\Classes\\\\https: put back ${wine_handler_pattern}\n")
+expect("--unregister" "${said}" "HKCU\\\\Software\\\\Classes\\\\https: unregistered\n")
+expect("--unregister" "${said}" "HKCU\\\\Software\\\\Classes\\\\mirel3th.UrlSink: unregistered\n")
+export_root(HKCU user_after)
+export_root(HKLM machine_after)
+expect_same_root("HKCU after --register and --unregister" user_before user_after)
+expect_same_root("HKLM after --register and --unregister" machine_before machine_after)
+
+# Registered again for the shell to start it. The programs it starts in consoles of
+# their own leave Wine's console settings in HKCU, so the rest compares HKCU with
+# what it held after them.
+run_in_prefix(status said ${sink} --register)
+expect("--register once more exit status" "${status}" "^0$")
 
 # The kit's host beside the kit's library alone: it says where the component is, and
 # the address still reaches the shell and the sink, which records it in its default
@@ -76,40 +151,75 @@ expect("host exit status" "${status}" "^0$")
 expect("host" "${said}" "navigate 1\n")
 expect("host" "${said}" "mirel3th-host: no mirelcore.dll beside [^\n]*\\\\bin\\\\mirel3th.dll: ")
 expect("host" "${said}" "mirel3th-host: the kit's development component is [^\n]*\\\\dev\\\\mirelcore.dll: ")
-# The shell starts the sink on its own time; the bound is for a broken run only.
-foreach(attempt RANGE 600)
-    file(GLOB logs ${PREFIX}/drive_c/users/*/Temp/mirel-urls.log)
-    if(logs)
-        file(STRINGS "${logs}" recorded)
-        if(recorded)
-            break()
-        endif()
-    endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
-endforeach()
+recorded_line(recorded)
 expect("recorded by the shell's handler" "${recorded}" "^https://site.test/kit\\?passport=&sid=$")
+# An address with quotes in it reaches the sink whole, as the one address: the quotes
+# end nothing in the handler's command.
+run_in_prefix(status said ${KIT}/bin/mirel3th-host.exe navigate "https://site.test/a\" --flag \"y")
+expect("host with quotes exit status" "${status}" "^0$")
+recorded_line(recorded)
+expect("recorded with its quotes" "${recorded}" "^https://site.test/a\" --flag \"y\\?passport=&sid=$")
 
 run_in_prefix(status said ${sink} https://site.test/by-hand)
 expect("sink by hand exit status" "${status}" "^0$")
 expect("sink by hand" "${said}" "^mirel-url-sink: recorded in C:\\\\[^\n]*\\\\Temp\\\\mirel-urls.log \\(MIREL_URL_LOG is unset\\)\n$")
 
 run_in_prefix(status said ${sink} --unregister)
-expect("--unregister exit status" "${status}" "^0$")
-expect("--unregister" "${said}" "HKLM\\\\Software\\\\Classes\\\\https: put back ${wine_handler_pattern}\n")
-expect("--unregister" "${said}" "HKCU\\\\Software\\\\Classes\\\\https: unregistered\n")
-open_command(HKLM https after)
-expect("HKLM https after --unregister" "${after}" "REG_SZ +${wine_handler_pattern}\n")
-open_command(HKCU https after)
-expect_not("HKCU https after --unregister" "${after}" "mirel-url-sink")
+expect("--unregister after the shell's runs exit status" "${status}" "^0$")
+export_root(HKCU user_base)
+export_root(HKLM machine_after_shell)
+expect_same_root("HKLM after the shell's runs and --unregister" machine_before machine_after_shell)
 run_in_prefix(status said ${sink} --unregister)
 expect("--unregister again exit status" "${status}" "^0$")
-expect("--unregister again" "${said}" "HKLM\\\\Software\\\\Classes\\\\https: the handler is ${wine_handler_pattern}, left alone\n")
+expect("--unregister again" "${said}" "HKCU: nothing to undo[^\n]*\nmirel-url-sink: HKLM: nothing to undo")
+
+# As on Windows: the machine's handlers only when asked for.
+run_in_prefix(status said ${sink} --register --as-on-windows)
+expect("--register --as-on-windows exit status" "${status}" "^0$")
+expect("--register --as-on-windows" "${said}" "HKCU\\\\Software\\\\Classes\\\\https: registered\n")
+expect("--register --as-on-windows" "${said}" "HKLM left alone: its handlers are every user's \\(--machine")
+expect_not("--register --as-on-windows" "${said}" "HKLM\\\\")
+export_root(HKLM machine_as_on_windows)
+expect_same_root("HKLM after --register --as-on-windows" machine_before machine_as_on_windows)
+run_in_prefix(status said ${sink} --register --machine --as-on-windows)
+expect("--register --machine --as-on-windows exit status" "${status}" "^0$")
+expect("--register --machine --as-on-windows" "${said}" "HKLM\\\\Software\\\\Classes\\\\https: registered, in place of ")
+registry_value("HKLM\\Software\\Classes\\https\\shell\\open\\command" "" command)
+expect("HKLM https after --machine" "${command}" "REG_SZ +${sink_command}\n")
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister after --machine exit status" "${status}" "^0$")
+export_root(HKCU user_after_machine)
+export_root(HKLM machine_after_machine)
+expect_same_root("HKCU after --register --as-on-windows, --machine and --unregister" user_base user_after_machine)
+expect_same_root("HKLM after --register --machine and --unregister" machine_before machine_after_machine)
+
+# The user chose another browser, as Windows 8 and later keep it: the sink is registered
+# all the same, says where the addresses go and how to choose it, and ends with 3.
+run_in_prefix(status said reg add
+    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice"
+    /v ProgId /d OtherBrowserURL /f)
+export_root(HKCU user_chosen)
+run_in_prefix(status said ${sink} --register)
+expect("--register with a user's choice exit status" "${status}" "^3$")
+expect("--register with a user's choice" "${said}"
+    "this user's choice for https \\(UserChoice\\) is another program, OtherBrowserURL: Windows opens https addresses there, passport and session id included, not in the sink\n")
+expect("--register with a user's choice" "${said}"
+    "to choose the sink: Settings, Apps, Default apps \\(start ms-settings:defaultapps\\), then \"mirel URL sink\" as the web browser")
+expect("--register with a user's choice" "${said}" "to go back: [^\n]*mirel-url-sink --unregister\n")
+expect_not("--register with a user's choice" "${said}" "choice for http ")
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister with a user's choice exit status" "${status}" "^0$")
+export_root(HKCU user_chosen_after)
+expect_same_root("HKCU with a user's choice, after --register and --unregister" user_chosen user_chosen_after)
 
 run_in_prefix(status said ${sink} --frobnicate)
 expect("unknown option exit status" "${status}" "^2$")
 expect("unknown option" "${said}" "unknown option --frobnicate")
+run_in_prefix(status said ${sink} --register --everywhere)
+expect("unknown option of --register exit status" "${status}" "^2$")
+expect("unknown option of --register" "${said}" "unknown option --everywhere")
 run_in_prefix(status said ${sink} --help)
-expect("--help" "${said}" "--register.*--unregister.*This run would record in C:\\\\[^\n]*mirel-urls.log\\.\n$")
+expect("--help" "${said}" "--address.*--register.*--machine.*--unregister.*This run would record in C:\\\\[^\n]*mirel-urls.log\\.\n$")
 
 execute_process(COMMAND ${run} --stop)
 if(failed)
