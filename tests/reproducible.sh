@@ -49,7 +49,7 @@ build() {
 echo "building ${commit:-the tree in $PWD} twice: $first and $second"
 build "$first" UTC &
 one=$!
-sleep 3
+sleep 3  # apart on purpose, so that a time written into an output would differ
 build "$second" Pacific/Kiritimati &
 two=$!
 wait "$one"

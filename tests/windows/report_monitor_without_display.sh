@@ -47,7 +47,8 @@ done <"$prefix.commands"
 
 wine "$monitor" 1234 >"$second" 2>&1 &
 started=$!
-for _ in $(seq 300); do
+# Until it says "ready" or ends; the bound is for a broken run only.
+for _ in $(seq 1200); do
     grep -qx ready "$second" 2>/dev/null && break
     kill -0 "$started" 2>/dev/null || break
     sleep 0.1
