@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
-    cmake ninja-build g++ util-linux zip osslsigncode openssl mono-mcs
+    cmake ninja-build g++ util-linux zip osslsigncode openssl python3 mono-mcs
     googletest rapidjson-dev nlohmann-json3-dev libsimdjson-dev
     clang libclang-rt-14-dev llvm lld lld-16 clang-tools-14
     g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix
