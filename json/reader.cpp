@@ -41,7 +41,10 @@ private:
 };
 
 /* The first unit from p on that is no blank (tab, line feed, carriage return, space).
-   Most places have none, so that is looked at inline and the stepping done out of line. */
+   Most places have none, so that is looked at inline and the stepping done out of line.
+   Unit by unit: eight at a time with SSE2, the timeline (indented lines) parsed 9 %
+   slower natively, as the branches of this loop, well predicted, let the processor run
+   ahead of it, where the lanes' test is a chain of steps that the next unit waits on. */
 const char16_t* SkipBlanksFrom(const char16_t* p) {
     while (IsBlank(*p)) ++p;
     return p;
@@ -189,7 +192,13 @@ TARNJSON_ALWAYS_INLINE unsigned StopLanes(Sse2::Units units) {
    is not known, so no load may reach into a page that holds none of its units, though
    one may read past its NUL: the first eight units are loaded as they stand unless they
    cross into the next page, and from there on whole aligned blocks, which never do.
-   Most strings end within the first load. */
+   Most strings end within the first load.
+   The reader scans so only where a string begins. An index of the structure of whole
+   blocks of 32 units, made ahead of the reading (quotes, brackets, colons, commas and
+   where other values start, the units inside strings masked off), took 28 % of the
+   timeline's parse and 22 % of the catalogue's natively by itself, and 12 % in the
+   32-bit build, while the scans of strings and blanks that it could replace take about
+   27 % and 8 % of the reader's instructions on them: it would not pay. */
 TARNJSON_READS_WHOLE_BLOCKS const char16_t* SkipPlainUnits(const char16_t* p) {
     constexpr uintptr_t BlockBytes = sizeof(Sse2::Units);
     constexpr uintptr_t PageBytes = 4096;  // the smallest page of the x86 machines
