@@ -11,9 +11,23 @@ namespace {
 
 constexpr wchar_t TraceVariable[] = L"MIREL3TH_TRACE";
 
-// Units of the file name, its NUL included; a longer name leaves tracing off. 2 KiB
-// of UTF-16 on the stack for the length of the constructor, not the whole call.
+// Units of the file name, its NUL included; a longer name leaves tracing off, as one
+// that cannot be opened. 2 KiB of UTF-16 on the stack for the length of the
+// constructor, not the whole call.
 constexpr DWORD NameCapacity = 1024;
+
+// How long a line waits while no other line goes out: in the queue of the file's
+// writers, which hold the turn for a line each (long enough for a writer that the
+// system keeps from running a while), and then for the lock, which only another
+// program that locks the file itself keeps from a writer that has the turn. Past either
+// the line is dropped.
+constexpr TurnPatience Patience = {250, 10};
+
+// The one state of the trace that outlives a call: the troubles this process has been
+// told of, a bit each, so that a host that calls thousands of times with a broken trace
+// fills no debugger's output with the same line. It belongs to the loaded library, which
+// says a trouble again after it is loaded anew.
+LONG troublesSaid = 0;
 
 // Units of a module path in a line; a longer one is cut with the line.
 constexpr DWORD PathCapacity = 512;
@@ -87,17 +101,81 @@ void Append(TraceLine& line, RefusedImage refused) {
                           (headers.characteristics & IMAGE_FILE_DLL) != 0});
 }
 
-Trace::Trace(const char* exportName) noexcept : exportName_(exportName) {
+void AppendTrouble(TraceLine& line, TraceTrouble trouble, SystemError error, std::wstring_view path) {
+    switch (trouble) {
+        case TraceTrouble::CannotOpen:
+            line.Append("no trace: the file that MIREL3TH_TRACE names cannot be opened: ");
+            break;
+        case TraceTrouble::NoTurn:
+            line.Append("trace lines dropped: the file that MIREL3TH_TRACE names stayed locked for ");
+            line.Append(Patience.lockMs);
+            line.Append(" ms, by another program: ");
+            break;
+        case TraceTrouble::CannotWrite:
+            line.Append("trace lines dropped: the file that MIREL3TH_TRACE names cannot be written: ");
+            break;
+    }
+    Append(line, error);
+    line.Append(": ");
+    line.Append(path);
+}
+
+HANDLE OpenTraceFile(std::wstring_view path) {
+    FixedRoom<NameCapacity> name;
+    if (path.size() >= NameCapacity) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
+    }
+    for (std::size_t at = 0; at < path.size(); ++at) name.buffer[at] = path[at];
+    name.buffer[path.size()] = L'\0';
+    return OpenForAppending(name.buffer);
+}
+
+Trace::Trace(const char* exportName, TraceWriter writer) noexcept : exportName_(exportName), writer_(writer) {
     const KeptLastError kept;
     FixedRoom<NameCapacity> name;
     DWORD length = 0;
-    if (!ReadEnvironmentValue(TraceVariable, name, length) || length == 0) return;  // unset, too long or empty
+    if (!ReadEnvironmentValue(TraceVariable, name, length)) {
+        // Set, but longer than the room: a path no plain Win32 call opens either.
+        if (GetEnvironmentVariableW(TraceVariable, nullptr, 0) != 0) Say(TraceTrouble::CannotOpen, ERROR_FILENAME_EXCED_RANGE);
+        return;
+    }
+    if (length == 0) return;
     file_.Reset(OpenForAppending(name.buffer));
+    if (!file_.IsValid()) {
+        Say(TraceTrouble::CannotOpen, GetLastError());
+        return;
+    }
+    turn_.Reset(OpenTurnOf(file_.Get()));
+}
+
+// Tells a debugger, once per process and trouble, with the variable's value as it is now.
+void Trace::Say(TraceTrouble trouble, DWORD error) const {
+    if (writer_ != TraceWriter::Library) return;
+    const LONG bit = 1L << static_cast<int>(trouble);
+    if ((InterlockedOr(&troublesSaid, bit) & bit) != 0) return;
+    const DWORD units = GetEnvironmentVariableW(TraceVariable, nullptr, 0);
+    const UniqueLocal<wchar_t*> path(static_cast<wchar_t*>(LocalAlloc(LMEM_FIXED, (units + 1) * sizeof(wchar_t))));
+    std::wstring_view shown;
+    if (path.IsValid()) {
+        const DWORD length = GetEnvironmentVariableW(TraceVariable, path.Get(), units + 1);
+        if (length <= units) shown = std::wstring_view(path.Get(), length);
+    }
+    TraceLine line;
+    line.Append("mirel3th.dll: ");
+    AppendTrouble(line, trouble, SystemError{error}, shown);
+    const std::string_view bytes = line.Finish();
+    wchar_t message[TraceLine::Capacity + 1];
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), message,
+                                           static_cast<int>(TraceLine::Capacity));
+    message[length > 0 ? length : 0] = L'\0';
+    OutputDebugStringW(message);
 }
 
 Trace::~Trace() {
-    if (!On()) return;
+    if (!file_.IsValid()) return;
     const KeptLastError kept;
+    turn_.Reset();
     file_.Reset();
 }
 
@@ -114,7 +192,14 @@ void Trace::Begin(TraceLine& line) const {
 
 void Trace::Write(TraceLine& line) const {
     const std::string_view bytes = line.Finish();
-    WriteInTurn(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()));
+    switch (WriteInTurnWithin(file_.Get(), turn_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), Patience)) {
+        case TurnResult::Written: return;
+        case TurnResult::NoTurn:
+            locked_ = true;
+            Say(TraceTrouble::NoTurn, ERROR_LOCK_VIOLATION);
+            return;
+        case TurnResult::NotWritten: Say(TraceTrouble::CannotWrite, GetLastError()); return;
+    }
 }
 
 }  // namespace mirel

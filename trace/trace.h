@@ -8,10 +8,13 @@
 //
 // Lines go out with one WriteFile each, at the end of a file opened for appending and
 // shared with every other writer, under a lock on the file that every writer takes, so
-// the lines of concurrent calls and processes never mix.
-// A trace that cannot be opened or written is dropped without a word; it never changes
-// what a call does. Nothing here allocates or throws, and the thread's last-error
-// value is kept.
+// the lines of concurrent calls and processes never mix. A lock that another program
+// holds is waited for a moment, no more: then the line is dropped, and so are the
+// call's later lines, so the call goes on at its pace.
+// A trace that cannot be opened or written never changes what a call does; the library
+// says so once per process to a debugger (OutputDebugStringW), with the path, the
+// system's code and its text. Nothing here throws, nothing allocates but that one
+// message (for the path, of any length), and the thread's last-error value is kept.
 //
 // What may be traced: paths, codes, ids, lengths. Never the passport, the e-mail, the
 // session id, the account record, an address or a report's texts.
@@ -53,6 +56,28 @@ void Append(TraceLine& line, const Part& part) {
     line.Append(part);
 }
 
+// Why a trace file cannot be written, as the library tells a debugger and the host
+// program tells its user, after a writer's name of their own:
+//   no trace: the file that MIREL3TH_TRACE names cannot be opened: error 3 (Path not found): C:\addon\x\trace.log
+// The path comes last, so that a line too long for it cuts the path alone.
+enum class TraceTrouble {
+    CannotOpen,   // no trace at all
+    NoTurn,       // the file stayed locked: lines dropped
+    CannotWrite,  // a write failed: lines dropped
+};
+
+void AppendTrouble(TraceLine& line, TraceTrouble trouble, SystemError error, std::wstring_view path);
+
+// Opens `path` as the trace opens its file: INVALID_HANDLE_VALUE when it cannot, with
+// the system's reason in GetLastError, ERROR_FILENAME_EXCED_RANGE for a path longer
+// than the trace takes.
+HANDLE OpenTraceFile(std::wstring_view path);
+
+// Who writes into the trace: the library, which says once per process when the file
+// cannot be written, or a guest writing within the library's call (the development
+// component), which leaves that to the library.
+enum class TraceWriter { Library, Guest };
+
 // Puts the thread's last-error value back when it goes: tracing never changes it.
 class KeptLastError {
 public:
@@ -71,12 +96,13 @@ class Trace {
 public:
     // `exportName` must outlive the object (a literal). The development component
     // writes as "mirelcore.dll (development)".
-    explicit Trace(const char* exportName) noexcept;
+    explicit Trace(const char* exportName, TraceWriter writer = TraceWriter::Library) noexcept;
     ~Trace();
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    bool On() const noexcept { return file_.IsValid(); }
+    // False also once a line found the file locked past waiting: the rest are dropped.
+    bool On() const noexcept { return file_.IsValid() && !locked_; }
 
     // One event: the parts one after another, after the time, the process and thread
     // ids and the export's name.
@@ -99,9 +125,13 @@ public:
 private:
     void Begin(TraceLine& line) const;
     void Write(TraceLine& line) const;
+    void Say(TraceTrouble trouble, DWORD error) const;
 
     const char* exportName_;
+    TraceWriter writer_;
     UniqueFile file_;
+    UniqueHandle turn_;  // the writers' queue for the file
+    mutable bool locked_ = false;
 };
 
 }  // namespace mirel

@@ -108,6 +108,7 @@ public:
     bool Started() const { return process_.IsValid(); }
     bool Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
     DWORD Id() const { return GetProcessId(process_.Get()); }
+    HANDLE Handle() const { return process_.Get(); }
     // True when it ended by itself within `milliseconds`, with exit code 0.
     bool EndsCleanly(DWORD milliseconds) const;
 

@@ -2,6 +2,7 @@
 // it on and off while the library stays loaded, a trace file that cannot be opened,
 // the values it must never hold, and whole lines from threads of two processes at once.
 #include "test_bed.h"
+#include "debugged_run.h"
 #include "trace_file.h"
 #include "tests/case_name.h"
 #include "formats/report_text.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 using namespace mirel::test;
@@ -507,45 +509,186 @@ TEST(TraceSwitch, OnAndOffWhileRunning) {
     EXPECT_EQ(eventsOf(second), oneCall);
 }
 
-// What the call gives must not depend on whether its trace could be written.
+// The host program's command line that calls the library at `library`.
+std::wstring HostCommand(const std::wstring& library, const std::wstring& commands) {
+    return L"\"" + ProductFile(L"bin\\mirel3th-host.exe") + L"\" --dll \"" + library + L"\" " + commands;
+}
+
+// `said` is `expected`, or as much of it as a trace line holds, cut and marked "...".
+::testing::AssertionResult SaysAsMuchAsFits(const std::string& said, const std::string& expected) {
+    const bool cut = said.size() > 3 && said.compare(said.size() - 3, 3, "...") == 0 && said.size() > 900 &&
+                     expected.compare(0, said.size() - 3, said, 0, said.size() - 3) == 0;
+    if (said == expected || cut) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "said \"" << said << "\"\n expected \"" << expected << "\"";
+}
+
+// The library's lines to a debugger (the development component says nothing here).
+Lines LibraryDebugOutput(const DebuggedRun& run) {
+    Lines lines;
+    for (const std::string& line : run.debugOutput) {
+        if (line.rfind("mirel3th.dll: ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A trace file that cannot be opened: the calls give what they give without the trace,
+// the library says why once per process to a debugger, and the host program says the
+// same before its calls.
 struct UnwritableCase {
     const char* name;
     std::wstring (*path)(const std::wstring& folder);
+    const char* error;  // the system's code and text
 };
 
 void PrintTo(const UnwritableCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-class UnwritableTraceTest : public ::testing::TestWithParam<UnwritableCase> {};
+class UnwritableTraceTest : public ::testing::TestWithParam<UnwritableCase> {
+protected:
+    UnwritableTraceTest() {
+        bed_.WriteConfig({{"account", SmallAccountRecord}, {"sessionId", "s"}});
+        if (!locked_.IsValid()) throw std::runtime_error("cannot hold locked.log");
+    }
+
+    LibraryBed bed_;
+    const std::wstring path_ = GetParam().path(bed_.Folder());
+    // Held open without sharing, so that nobody else can open it.
+    mirel::UniqueFile locked_{CreateFileW((bed_.Folder() + L"locked.log").c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+};
 
 TEST_P(UnwritableTraceTest, ChangesNoResult) {
-    LibraryBed bed;
-    bed.WriteConfig({{"account", SmallAccountRecord}, {"sessionId", "s"}});
-    const std::wstring path = GetParam().path(bed.Folder());
-    // Held open without sharing, so that nobody else can open it.
-    mirel::UniqueFile locked(CreateFileW((bed.Folder() + L"locked.log").c_str(), GENERIC_WRITE, 0, nullptr,
-                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(locked.IsValid());
     {
-        const ScopedEnvironment variable(L"MIREL3TH_TRACE", path);
+        const ScopedEnvironment variable(L"MIREL3TH_TRACE", path_);
         mirel::UniqueBstr info;
-        ASSERT_EQ(bed.Library().GetUserInfo(info.Put()), 1);
+        ASSERT_EQ(bed_.Library().GetUserInfo(info.Put()), 1);
         EXPECT_EQ(std::wstring(info.Get()), LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})");
-        EXPECT_EQ(bed.Library().NavigateUrl(L"https://site.test/page"), 1);
-        EXPECT_EQ(bed.WaitForUrls(1), (Lines{"https://site.test/page?passport=p&sid=s"}));
+        EXPECT_EQ(bed_.Library().NavigateUrl(L"https://site.test/page"), 1);
+        EXPECT_EQ(bed_.WaitForUrls(1), (Lines{"https://site.test/page?passport=p&sid=s"}));
     }
-    locked.Reset();
-    EXPECT_EQ(ReadLines(bed.Folder() + L"locked.log"), Lines{});
+    locked_.Reset();
+    EXPECT_EQ(ReadLines(bed_.Folder() + L"locked.log"), Lines{});
+}
+
+TEST_P(UnwritableTraceTest, SaysSoOnceToADebuggerAndTheHostToo) {
+    const ScopedEnvironment variable(L"MIREL3TH_TRACE", path_);
+    const DebuggedRun run = RunDebugged(HostCommand(bed_.Folder() + L"mirel3th.dll", L"userinfo userinfo navigate https://site.test/page"));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::string info = R"(userinfo 1 {"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})";
+    EXPECT_EQ(run.output, (Lines{info, info, "navigate 1"}));
+    const std::string why = std::string("no trace: the file that MIREL3TH_TRACE names cannot be opened: ") +
+                            GetParam().error + ": " + ToUtf8(path_);
+    ASSERT_EQ(run.errors.size(), 1u) << ::testing::PrintToString(run.errors);
+    EXPECT_TRUE(SaysAsMuchAsFits(run.errors[0], "mirel3th-host: " + why));
+    const Lines said = LibraryDebugOutput(run);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(run.debugOutput);
+    EXPECT_TRUE(SaysAsMuchAsFits(said[0], "mirel3th.dll: " + why));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnwritableTraceTest,
     ::testing::Values(
-        UnwritableCase{"FolderMissing", [](const std::wstring& folder) { return folder + L"missing\\trace.log"; }},
-        UnwritableCase{"IsAFolder", [](const std::wstring& folder) { return folder; }},
-        UnwritableCase{"OpenedWithoutSharing", [](const std::wstring& folder) { return folder + L"locked.log"; }},
+        UnwritableCase{"FolderMissing", [](const std::wstring& folder) { return folder + L"missing\\trace.log"; },
+                       "error 3 (Path not found)"},
+        UnwritableCase{"IsAFolder", [](const std::wstring& folder) { return folder; }, "error 5 (Access denied)"},
+        UnwritableCase{"OpenedWithoutSharing", [](const std::wstring& folder) { return folder + L"locked.log"; },
+                       "error 32 (Sharing violation)"},
+        // 1,037 units, more than the trace takes (and than Windows opens without long paths).
         UnwritableCase{"NameTooLong",
-                       [](const std::wstring& folder) { return folder + std::wstring(2000, L'n') + L".log"; }}),
+                       [](const std::wstring& folder) { return folder + std::wstring(1037 - folder.size() - 4, L'n') + L".log"; },
+                       "error 206 (File name is too long)"}),
     mirel::CaseName());
+
+// Another program that holds a byte-range lock on the trace file (mirel_file_locker):
+// the object returns once the lock is held, and the destructor lets it go.
+class LockedByAnotherProgram {
+public:
+    explicit LockedByAnotherProgram(const std::wstring& path)
+        : name_(L"mirel-lock-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(UniqueFirstId())),
+          locked_(CreateEventW(nullptr, TRUE, FALSE, (name_ + L"-locked").c_str())),
+          release_(CreateEventW(nullptr, TRUE, FALSE, (name_ + L"-release").c_str())),
+          nowhere_(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_, OPEN_EXISTING, 0, nullptr)),
+          locker_(L"\"" + mirel::ModuleFolder(nullptr) + L"mirel_file_locker.exe\" \"" + path + L"\" " + name_,
+                  nowhere_.Get()) {
+        if (!locker_.Started()) throw std::runtime_error("cannot start mirel_file_locker.exe");
+        const HANDLE either[] = {locked_.Get(), locker_.Handle()};
+        if (WaitForMultipleObjects(2, either, FALSE, 60000) != WAIT_OBJECT_0) throw std::runtime_error("no lock taken");
+    }
+    ~LockedByAnotherProgram() { Release(); }
+    LockedByAnotherProgram(const LockedByAnotherProgram&) = delete;
+    LockedByAnotherProgram& operator=(const LockedByAnotherProgram&) = delete;
+
+    bool Holds() const { return locker_.Running(); }
+    // Lets go and waits until the program has ended.
+    bool Release() {
+        SetEvent(release_.Get());
+        return locker_.EndsCleanly(60000);
+    }
+
+private:
+    std::wstring name_;
+    mirel::UniqueHandle locked_;
+    mirel::UniqueHandle release_;
+    SECURITY_ATTRIBUTES inherit_{sizeof inherit_, nullptr, TRUE};
+    mirel::UniqueFile nowhere_;
+    ChildProcess locker_;
+};
+
+// Every export returns while another program holds the lock, each with its result
+// as without the trace: the lines are dropped, the report is sent and the addresses
+// are opened. Once the lock is gone, the next call traces again.
+TEST(LockedTrace, EveryExportReturnsWhileTheLockIsHeld) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", SmallAccountRecord}, {"sessionId", "s"}});
+    const int firstId = UniqueFirstId();
+    ReportInbox inbox;
+    ReportWindow window(firstId, inbox.Listener());
+    ASSERT_TRUE(window.IsOpen());
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    LockedByAnotherProgram lock(trace.Path());
+
+    CheckedLibrary& library = bed.Library();
+    library.Init((std::to_wstring(firstId) + L"&6").c_str());
+    library.ReportInfo(L"Open", L"x=1");
+    EXPECT_EQ(library.NavigateUrl(L"https://site.test/a"), 1);
+    EXPECT_EQ(library.NavigateMirelUrl(L"https://site.test/b"), 1);
+    mirel::UniqueBstr info;
+    EXPECT_EQ(library.GetUserInfo(info.Put()), 1);
+    EXPECT_TRUE(lock.Holds()) << "the calls returned only once the lock was gone";
+
+    EXPECT_EQ(mirel::BstrText(info.Get()), LR"({"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})");
+    ASSERT_EQ(inbox.Reports().size(), 1u);
+    EXPECT_EQ(inbox.Reports()[0].text, L"actionname=Open&x=1");
+    Lines urls = bed.WaitForUrls(2);
+    std::sort(urls.begin(), urls.end());
+    EXPECT_EQ(urls, (Lines{"https://site.test/a?passport=p&sid=s", "https://site.test/b?pp=p&sid=s"}));
+
+    ASSERT_TRUE(lock.Release());
+    EXPECT_EQ(ReadLines(trace.Path()), Lines{});
+    EXPECT_EQ(library.GetUserInfoResult(), 1);
+    const Lines events = trace.Events();
+    ASSERT_EQ(events.size(), 5u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events.back(), "GetUserInfo: returns 1");
+}
+
+// The host program's calls under the lock: each returns, and the library says once
+// that it drops the lines.
+TEST(LockedTrace, SaysSoOnceToADebugger) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", SmallAccountRecord}, {"sessionId", "s"}});
+    const TraceFile trace(bed.Folder() + L"trace.log");
+    LockedByAnotherProgram lock(trace.Path());
+    const DebuggedRun run = RunDebugged(HostCommand(bed.Folder() + L"mirel3th.dll", L"init 5&6 userinfo userinfo navigate https://site.test/a"));
+    EXPECT_TRUE(lock.Holds());
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::string info = R"(userinfo 1 {"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})";
+    EXPECT_EQ(run.output, (Lines{"init 5&6", info, info, "navigate 1"}));
+    EXPECT_EQ(run.errors, Lines{});
+    EXPECT_EQ(LibraryDebugOutput(run),
+              Lines{"mirel3th.dll: trace lines dropped: the file that MIREL3TH_TRACE names stayed locked for 10 ms, by "
+                    "another program: error 33 (Lock violation): " + ToUtf8(trace.Path())});
+}
 
 // The trace goes into bug reports: whatever path a call takes, none of the member's
 // values, the caller's texts or the address opened may be in it.
@@ -646,8 +789,7 @@ class HostProcess {
 public:
     HostProcess(const std::wstring& library, const std::wstring& commands)
         : nowhere_(InheritableNul()),
-          process_(L"\"" + ProductFile(L"bin\\mirel3th-host.exe") + L"\" --dll \"" + library + L"\" " + commands,
-                   nowhere_.Get()) {}
+          process_(HostCommand(library, commands), nowhere_.Get()) {}
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 

@@ -5,6 +5,7 @@
 #include "platform/wide_string.h"
 #include "tools/common/mirel3th_library.h"
 #include "tools/common/utf8_string.h"
+#include "trace/trace.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -13,7 +14,9 @@
 #include <io.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -51,7 +54,9 @@ constexpr wchar_t UsageText[] =
     L"  mirel3th-host --dll C:\\addon\\mirel3th.dll init \"12&34\" userinfo\n"
     L"\n"
     L"Without --dll it loads the mirel3th.dll beside this program. Either way it says\n"
-    L"on stderr when no mirelcore.dll lies beside the library.\n"
+    L"on stderr when no mirelcore.dll lies beside the library, and when the file\n"
+    L"that MIREL3TH_TRACE names cannot be opened (the library itself tells only a\n"
+    L"debugger, once).\n"
     L"\n"
     L"Commands:\n"
     L"  init TEXT             Init(TEXT); TEXT is the two ids as FIRST&SECOND\n"
@@ -159,6 +164,22 @@ void WarnWithoutComponent(const mirel::tools::Mirel3th& dll) {
     }
 }
 
+// The library tells only a debugger, once, that the file MIREL3TH_TRACE names cannot be
+// opened; the user of the command line reads it here, in the same words, before the
+// calls run untraced.
+void WarnOfUnopenableTrace() {
+    const std::optional<std::wstring> path = mirel::EnvironmentValue(L"MIREL3TH_TRACE");
+    if (!path || path->empty()) return;
+    const mirel::UniqueFile file(mirel::OpenTraceFile(*path));
+    if (file.IsValid()) return;
+    mirel::TraceLine line;
+    line.Append("mirel3th-host: ");
+    mirel::AppendTrouble(line, mirel::TraceTrouble::CannotOpen, mirel::SystemError{GetLastError()}, *path);
+    const std::string_view bytes = line.Finish();
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+}
+
 std::wstring RunCall(const mirel::tools::Mirel3th& dll, const Call& call) {
     const std::wstring name = call.info->name;
     switch (call.info->command) {
@@ -217,6 +238,7 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     WarnWithoutComponent(dll);
+    WarnOfUnopenableTrace();
     for (const Call& call : options.calls) PrintLine(RunCall(dll, call));
     return 0;
 }

@@ -51,7 +51,7 @@ public:
 private:
     void Send(std::string_view line) const {
         LogLine(line).Write();
-        const mirel::Trace trace(Writer);
+        const mirel::Trace trace(Writer, mirel::TraceWriter::Guest);
         trace.Line(line);
         WideText debugger;
         AppendUtf8(debugger, Writer, sizeof Writer - 1);
