@@ -13,10 +13,10 @@ Arena::~Arena() {
 }
 
 /* Slabs start small, so that a small document takes little, and double up to SlabSize.
-   A block of more than a quarter of that gets a slab of its own, behind the current
+   A block of more than OwnSlab bytes gets a slab of its own, behind the current
    one, so that the rest of the current slab stays in use. */
 void* Arena::AllocateFromNewSlab(size_t size) {
-    const bool own = size > SlabSize / 4;
+    const bool own = size > OwnSlab;
     const size_t slab = own ? size : size > nextSlab_ / 2 ? SlabSize : nextSlab_;
     assert(size <= slab && size % Alignment == 0);
     const size_t bytes = sizeof(Slab) + slab;

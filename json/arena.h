@@ -11,7 +11,7 @@
 namespace TarnJson {
 
 // Blocks are handed out front to back from slabs of FirstSlab bytes, then twice as many,
-// up to SlabSize; a block of more than a quarter of SlabSize gets a slab of its own.
+// up to SlabSize; a block of more than OwnSlab bytes gets a slab of its own.
 // Single blocks are never given back: the document that owns the arena frees everything
 // in it after its values have been destroyed.
 // Used by one thread at a time, like the document; any thread may destroy it.
@@ -20,6 +20,11 @@ public:
     static constexpr size_t Alignment = alignof(void*);  // values hold pointers and 32-bit numbers
     static constexpr size_t FirstSlab = 4 * 1024;
     static constexpr size_t SlabSize = 64 * 1024;
+    // A larger block that does not fit in what is left of the current slab would leave
+    // that rest unused if it opened a new one: at SlabSize / 4, the sorted members of
+    // objects of 2,000 left 1.5 % of the wide objects' memory unused so, and long
+    // texts 3 % of the messages'.
+    static constexpr size_t OwnSlab = SlabSize / 16;
     static constexpr size_t MaxBlock = static_cast<size_t>(-1) / 2;
 
     Arena() = default;

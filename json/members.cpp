@@ -87,6 +87,13 @@ std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
 
 }  // namespace
 
+// Into the block behind a new entry's key size.
+void Members::CopyKey(MemberEntry* entry, std::u16string_view key) {
+    auto* units = reinterpret_cast<char16_t*>(&entry->keySize + 1);
+    assert(reinterpret_cast<char*>(units) == reinterpret_cast<char*>(entry) + MemberEntry::KeyOffset);
+    CopyUnits(units, key.data(), key.size());
+}
+
 Members::~Members() {
     if (tree_ && Root()) Release(Root());
 }
@@ -143,9 +150,8 @@ MemberEntry& Members::Place(std::u16string_view key) {
 MemberEntry* Members::Make(std::u16string_view key) {
     assert(!tree_ && count_ == 0 && ReadInto());
     if (key.size() > MaxCount) throw std::bad_alloc();
-    auto* entry = new (ReadInto()->Allocate(sizeof(MemberEntry) + key.size() * sizeof(char16_t)))
-        MemberEntry(static_cast<uint32_t>(key.size()));
-    CopyUnits(reinterpret_cast<char16_t*>(entry + 1), key.data(), key.size());
+    auto* entry = new (ReadInto()->Allocate(MemberEntry::BlockFor(key.size()))) MemberEntry(static_cast<uint32_t>(key.size()));
+    CopyKey(entry, key);
     return entry;
 }
 
@@ -162,7 +168,7 @@ void Members::Adopt(MemberEntry** entries, size_t count, KeyOrders* orders) {
                         : count <= KeyOrders::MaxKeys ? SortByShape(entries, count, orders)
                                                       : SortMany(entries, count);
     std::copy(entries, entries + kept, sorted);
-    store_ = sorted;
+    store_.Set(sorted);
     count_ = static_cast<uint32_t>(kept) & MaxCount;
 }
 
@@ -252,10 +258,10 @@ size_t Members::SortMany(MemberEntry** entries, size_t count) {
 // A node with its entry behind it and the key behind that, in one heap block.
 MemberNode* Members::NewNode(std::u16string_view key) {
     if (key.size() > MaxCount) throw std::bad_alloc();
-    void* block = ::operator new(sizeof(MemberNode) + sizeof(MemberEntry) + key.size() * sizeof(char16_t));
+    void* block = ::operator new(sizeof(MemberNode) + MemberEntry::BlockFor(key.size()));
     auto* node = new (block) MemberNode{nullptr, {nullptr, nullptr}, nullptr, true};
     node->entry = new (node + 1) MemberEntry(static_cast<uint32_t>(key.size()));
-    CopyUnits(reinterpret_cast<char16_t*>(node->entry + 1), key.data(), key.size());
+    CopyKey(node->entry, key);
     return node;
 }
 
@@ -273,7 +279,7 @@ void Members::BecomeTree() {
     }
     unsigned blackDepth = 0;  // the levels that are full in a tree of count_ nodes
     while ((size_t{2} << blackDepth) - 1 <= count_) ++blackDepth;
-    store_ = nodes.empty() ? nullptr : Link(nodes.data(), nodes.size(), 0, blackDepth);
+    store_.Set(nodes.empty() ? nullptr : Link(nodes.data(), nodes.size(), 0, blackDepth));
     if (Root()) Root()->up = nullptr;
     tree_ = 1;
 }
@@ -305,7 +311,7 @@ void Members::Lift(MemberNode* node) {
     parent->child[side] = inner;
     if (inner) inner->up = parent;
     node->up = parent->up;
-    if (!parent->up) store_ = node;
+    if (!parent->up) store_.Set(node);
     else parent->up->child[parent->up->child[1] == parent] = node;
     node->child[!side] = parent;
     parent->up = node;
@@ -324,7 +330,7 @@ void Members::Insert(MemberNode* added) {
     }
     added->up = up;
     if (up) up->child[side] = added;
-    else store_ = added;
+    else store_.Set(added);
     ++count_;
     MemberNode* node = added;
     while (node->up && node->up->red) {  // a red parent is not the root

@@ -38,15 +38,20 @@ namespace {
 
 // The bytes for size units and a NUL; throws std::length_error past what a text may hold.
 size_t TextBytes(size_t size) {
-    if (size >= std::numeric_limits<uint32_t>::max() || size >= std::numeric_limits<size_t>::max() / sizeof(char16_t) - 1)
-        throw std::length_error("TarnJson: text too long");
+    if (size > 0x7FFFFFFFu) throw std::length_error("TarnJson: text too long");
     return (size + 1) * sizeof(char16_t);
 }
 
 }  // namespace
 
+ValueText::Capacity ValueText::OwnCapacity() const {
+    Capacity capacity;
+    std::memcpy(&capacity, reinterpret_cast<const char*>(data()) - sizeof capacity, sizeof capacity);
+    return capacity;
+}
+
 void ValueText::Release() {
-    if (capacity_ != 0) ::operator delete(const_cast<char16_t*>(units_));
+    if (size_ & OwnBlock) ::operator delete(const_cast<char*>(reinterpret_cast<const char*>(data()) - sizeof(Capacity)));
 }
 
 /* Reuses a block of our own that is large enough; otherwise the new block is filled
@@ -54,25 +59,27 @@ void ValueText::Release() {
 void ValueText::assign(std::u16string_view text) {
     const size_t bytes = TextBytes(text.size());
     const auto size = static_cast<uint32_t>(text.size());
-    if (capacity_ != 0 && size <= capacity_) {
-        auto* units = const_cast<char16_t*>(units_);
+    if ((size_ & OwnBlock) && size <= OwnCapacity()) {
+        auto* units = const_cast<char16_t*>(data());
         std::memmove(units, text.data(), size * sizeof(char16_t));
         units[size] = u'\0';
-        size_ = size;
+        size_ = size | OwnBlock;
         return;
     }
     if (size == 0) {
         Release();
-        units_ = None;
-        size_ = capacity_ = 0;
+        units_.Set(None);
+        size_ = 0;
         return;
     }
-    auto* units = static_cast<char16_t*>(::operator new(bytes));
+    auto* block = static_cast<char*>(::operator new(sizeof(Capacity) + bytes));
+    std::memcpy(block, &size, sizeof size);
+    auto* units = reinterpret_cast<char16_t*>(block + sizeof(Capacity));
     std::memcpy(units, text.data(), size * sizeof(char16_t));
     units[size] = u'\0';
     Release();
-    units_ = units;
-    size_ = capacity_ = size;
+    units_.Set(units);
+    size_ = size | OwnBlock;
 }
 
 void ValueText::Keep(std::u16string_view text, Arena& arena) {
@@ -80,9 +87,8 @@ void ValueText::Keep(std::u16string_view text, Arena& arena) {
     CopyUnits(units, text.data(), text.size());
     units[text.size()] = u'\0';
     Release();
-    units_ = units;
+    units_.Set(units);
     size_ = static_cast<uint32_t>(text.size());
-    capacity_ = 0;
 }
 
 // ---- ValueArray

@@ -11,6 +11,7 @@
 #include "json/arena.h"
 #include "json/error.h"
 #include "json/members.h"
+#include "json/packed_pointer.h"
 
 namespace TarnJson {
 
@@ -33,24 +34,25 @@ class ValueObject;
 struct Reader;
 
 // The text of a string value: units with their count and a NUL after them, in a
-// parsed document's arena or in a heap block of its own.
+// parsed document's arena or in a heap block of its own, which holds its capacity in
+// front of the units: a parsed text needs none, and a string is a field smaller so.
 class ValueText {
 public:
-    ValueText() = default;
+    ValueText() : units_(None) {}
     ValueText(const ValueText&) = delete;
     ValueText& operator=(const ValueText&) = delete;
     ~ValueText() { Release(); }
 
-    const char16_t* c_str() const { return units_; }
-    const char16_t* data() const { return units_; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    operator std::u16string_view() const { return {units_, size_}; }
+    const char16_t* c_str() const { return units_.Get(); }
+    const char16_t* data() const { return units_.Get(); }
+    size_t size() const { return size_ & ~OwnBlock; }
+    bool empty() const { return size() == 0; }
+    operator std::u16string_view() const { return {data(), size()}; }
     friend bool operator==(const ValueText& a, std::u16string_view b) { return std::u16string_view(a) == b; }
     friend bool operator!=(const ValueText& a, std::u16string_view b) { return !(a == b); }
 
     // A copy of `text` (which may lie in this one) on the heap. Throws std::bad_alloc
-    // when the memory cannot be had (std::length_error past 2^32 - 2 units), with the
+    // when the memory cannot be had (std::length_error past 2^31 - 1 units), with the
     // text as it was.
     void assign(std::u16string_view text);
     ValueText& operator=(std::u16string_view text) {
@@ -61,12 +63,15 @@ public:
     void Keep(std::u16string_view text, Arena& arena);
 
 private:
+    static constexpr uint32_t OwnBlock = 0x80000000u;  // in size_: the units are in a block of our own
+    using Capacity = uint32_t;                          // in front of the units of a block of our own
+
     void Release();
+    Capacity OwnCapacity() const;
 
     static constexpr char16_t None[1] = {};
-    const char16_t* units_ = None;
-    uint32_t size_ = 0;
-    uint32_t capacity_ = 0;  // the units a heap block of our own holds; 0: none of our own
+    PackedPointer<const char16_t> units_;
+    uint32_t size_ = 0;  // the units, with OwnBlock
 };
 
 // Designates one value inside a tree without owning anything. Valid only while its
@@ -246,10 +251,21 @@ private:
     int32_t count = 0;  // first: on 64-bit machines it takes the four bytes after the base's type
     Value** elements = nullptr;  // owned, in the arena or in a block of its own
     int32_t capacity = 0;
+    // A type tag in a byte, beside inArena: the array then takes no more than its fields,
+    // padded to a pointer (8 bytes less natively, 4 in the 32-bit build).
+    class SmallKind {
+    public:
+        SmallKind(ValueType kind) : tag_(static_cast<uint8_t>(kind)) {}
+        operator ValueType() const { return static_cast<ValueType>(tag_); }
+
+    private:
+        uint8_t tag_;
+    };
+
     bool inArena = false;  // elements lie in the document's arena, not in a block of their own
     // TypeNull, TypeBool or TypeLong when every element is a value of that kind that
     // the parser placed in the arena; TypeNone otherwise.
-    ValueType placedKind = TypeNone;
+    SmallKind placedKind = TypeNone;
 };
 
 // Members in ascending key order, comparing keys unit by unit as unsigned 16-bit
