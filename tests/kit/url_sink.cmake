@@ -193,6 +193,41 @@ export_root(HKLM machine_after_machine)
 expect_same_root("HKCU after --register --as-on-windows, --machine and --unregister" user_base user_after_machine)
 expect_same_root("HKLM after --register --machine and --unregister" machine_before machine_after_machine)
 
+# A key that this user may not change: --register names it and ends with 1, and what
+# it did until then, written down, --unregister undoes.
+run_in_prefix(status said ${LOCK} lock "Software\\Classes\\https")
+expect("locking HKCU\\Software\\Classes\\https exit status" "${status}" "^0$")
+export_root(HKCU user_locked)
+run_in_prefix(status said ${sink} --register)
+expect("--register with a locked key exit status" "${status}" "^1$")
+expect("--register with a locked key" "${said}" "HKCU\\\\Software\\\\Classes\\\\https: cannot write \\(error 5\\)\n")
+expect("--register with a locked key" "${said}" "HKCU\\\\Software\\\\Classes\\\\http: registered\n")
+expect_not("--register with a locked key" "${said}" "records in MIREL_URL_LOG")
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister after a locked key exit status" "${status}" "^0$")
+export_root(HKCU user_locked_after)
+expect_same_root("HKCU with a locked key, after --register and --unregister" user_locked user_locked_after)
+run_in_prefix(status said ${LOCK} unlock "Software\\Classes\\https")
+run_in_prefix(status said reg delete "HKCU\\Software\\Classes\\https" /f)
+
+# A key that --register made and --unregister may not change: it names it, ends with 1
+# and keeps its record, so that it finishes once the key may be changed again.
+export_root(HKCU user_unlocked)
+run_in_prefix(status said ${sink} --register --as-on-windows)
+expect("--register before a lock exit status" "${status}" "^0$")
+set(progid_command "Software\\Classes\\mirel3th.UrlSink\\shell\\open\\command")
+run_in_prefix(status said ${LOCK} lock "${progid_command}")
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister with a locked key exit status" "${status}" "^1$")
+expect("--unregister with a locked key" "${said}" "HKCU\\\\Software\\\\Classes\\\\mirel3th.UrlSink: cannot change \\(error 5\\)\n")
+expect("--unregister with a locked key" "${said}" "HKCU\\\\Software\\\\Classes\\\\https: unregistered\n")
+run_in_prefix(status said ${LOCK} unlock "${progid_command}")
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister once unlocked exit status" "${status}" "^0$")
+expect("--unregister once unlocked" "${said}" "HKCU\\\\Software\\\\Classes\\\\mirel3th.UrlSink: unregistered\n")
+export_root(HKCU user_unlocked_after)
+expect_same_root("HKCU after --unregister met a locked key and ran again" user_unlocked user_unlocked_after)
+
 # The user chose another browser, as Windows 8 and later keep it: the sink is registered
 # all the same, says where the addresses go and how to choose it, and ends with 3.
 run_in_prefix(status said reg add

@@ -78,6 +78,14 @@ std::vector<Group> UserGroups(const std::wstring& command) {
 
 std::wstring Label(const Root& root, const std::wstring& key) { return std::wstring(root.name) + L"\\" + key; }
 
+// " (error 5, needs an administrator)": the code as the lines give it; only the machine's
+// keys are an administrator's.
+std::wstring StatusText(const Root& root, LSTATUS status) {
+    std::wstring text = L" (error " + std::to_wstring(status);
+    if (status == ERROR_ACCESS_DENIED && root.key == HKEY_LOCAL_MACHINE) text += L", needs an administrator";
+    return text + L")";
+}
+
 // Gives the groups their settings under one root, writing each change down before it
 // is made.
 class Registrar {
@@ -111,9 +119,9 @@ public:
     }
 
 private:
-    static std::wstring Failed(const std::wstring& label, const wchar_t* what, LSTATUS status, bool& done) {
+    std::wstring Failed(const std::wstring& label, const wchar_t* what, LSTATUS status, bool& done) const {
         done = false;
-        return label + L": " + what + StatusText(status);
+        return label + L": " + what + StatusText(root_, status);
     }
 
     // Makes the keys on the way to `path` that are missing, one level at a time, so that
@@ -183,7 +191,7 @@ void Undo(HKEY root, const RegistryChange& change, Undone& undone) {
 
 std::wstring UndoneLine(const Root& root, const Undone& undone) {
     const std::wstring label = Label(root, undone.group);
-    if (undone.failed != ERROR_SUCCESS) return label + L": cannot change" + StatusText(undone.failed);
+    if (undone.failed != ERROR_SUCCESS) return label + L": cannot change" + StatusText(root, undone.failed);
     std::wstring line = label + (undone.putBack ? L": put back " + *undone.putBack : std::wstring(L": unregistered"));
     for (size_t i = 0; i < undone.leftAlone.size(); ++i) {
         line += (i == 0 ? L"; left alone: " : L"; ") + undone.leftAlone[i];
@@ -200,7 +208,7 @@ void UnregisterUnder(const Root& root, HandlerChange& change) {
         return;
     }
     if (status != ERROR_SUCCESS) {
-        change.lines.push_back(std::wstring(root.name) + L": cannot read what --register changed" + StatusText(status));
+        change.lines.push_back(std::wstring(root.name) + L": cannot read what --register changed" + StatusText(root, status));
         change.done = false;
         return;
     }
@@ -229,7 +237,7 @@ void UnregisterUnder(const Root& root, HandlerChange& change) {
     status = record.Remove();
     if (status != ERROR_SUCCESS) {
         change.lines.push_back(std::wstring(root.name) + L": cannot delete the record of what --register changed" +
-                               StatusText(status));
+                               StatusText(root, status));
         change.done = false;
     }
 }

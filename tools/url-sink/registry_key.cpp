@@ -87,10 +87,4 @@ LSTATUS DeleteKey(HKEY root, const std::wstring& path) { return RegDeleteKeyW(ro
 
 LSTATUS DeleteTree(HKEY root, const std::wstring& path) { return RegDeleteTreeW(root, path.c_str()); }
 
-std::wstring StatusText(LSTATUS status) {
-    std::wstring text = L" (error " + std::to_wstring(status);
-    if (status == ERROR_ACCESS_DENIED) text += L", needs an administrator";
-    return text + L")";
-}
-
 }  // namespace mirel::tools

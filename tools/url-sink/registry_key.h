@@ -61,7 +61,4 @@ LSTATUS DeleteKey(HKEY root, const std::wstring& path);
 // Deletes the key at `path` with everything in it.
 LSTATUS DeleteTree(HKEY root, const std::wstring& path);
 
-// " (error 5, needs an administrator)": the code as the sink's lines give it.
-std::wstring StatusText(LSTATUS status);
-
 }  // namespace mirel::tools
