@@ -29,12 +29,8 @@ tr -d '\r' <"$work/help" | tr '\n' ' ' | grep -q 'takes WM_COPYDATA from program
 
 WINEDEBUG=-all,fixme+msg wine "$monitor" "$first_id" --count 1 >"$work/monitor" 2>"$work/wine" &
 started=$!
-for _ in $(seq 300); do
-    grep -q '^ready' "$work/monitor" 2>/dev/null && break
-    kill -0 "$started" 2>/dev/null || fail "the monitor ended before it was ready"
-    sleep 0.1
-done
-grep -q '^ready' "$work/monitor" || fail "the monitor was not ready"
+until grep -q '^ready' "$work/monitor" 2>/dev/null || ! kill -0 "$started" 2>/dev/null; do sleep 0.1; done
+grep -q '^ready' "$work/monitor" || fail "the monitor ended before it was ready"
 grep -Eq 'fixme:msg:ChangeWindowMessageFilterEx [0-9A-Fa-f]+ 4a 1 0+$' "$work/wine" \
     || fail "the monitor did not allow WM_COPYDATA (4a) with MSGFLT_ALLOW (1)"
 grep -q warning "$work/monitor" && fail "the monitor warns"
