@@ -25,13 +25,13 @@
  * in stay the caller's; the library copies what it needs and keeps no pointer.
  *
  * Threads: the library starts no threads and takes no locks (only while tracing, see
- * Errors, a lock on the trace file around each line); each function runs on the
- * caller's thread. ReportInfo, NavigateUrl, NavigateMirelUrl and GetUserInfo may run
- * at the same time on any number of threads: each call that needs the membership
- * component loads it for itself and lets it go before it returns, and the reports of
- * several threads reach the report window one by one, each whole. Init writes the
- * library's only state without synchronisation: never call Init while another call
- * into the library is running on another thread.
+ * Errors, a turn at the trace file around each line, waited for a moment at most);
+ * each function runs on the caller's thread. ReportInfo, NavigateUrl,
+ * NavigateMirelUrl and GetUserInfo may run at the same time on any number of threads:
+ * each call that needs the membership component loads it for itself and lets it go
+ * before it returns, and the reports of several threads reach the report window one
+ * by one, each whole. Init writes the library's only state without synchronisation:
+ * never call Init while another call into the library is running on another thread.
  *
  * Current directory: every call that loads the membership component (NavigateUrl,
  * NavigateMirelUrl, GetUserInfo) first makes the folder of mirel3th.dll the current
@@ -58,7 +58,10 @@
  *     ... GetUserInfo: IMirelUserInfo: cannot load C:\addon\mirelcore.dll: error 126 (...)
  *     ... GetUserInfo: returns 0
  * Unset or empty, no file is touched; a trace that cannot be written changes no
- * result; the lines of concurrent calls and processes never mix. The trace holds
+ * result, and the library says why once per process to a debugger
+ * (OutputDebugStringW): the path, the system's code and its text. A file that another
+ * program keeps locked (LockFileEx) costs a call its lines, after 10 ms, never its result.
+ * The lines of concurrent calls and processes never mix. The trace holds
  * paths, codes, ids and lengths, never the passport, e-mail, session id, account
  * record, an address or a report's texts, so it can go into a bug report.
  */
