@@ -37,6 +37,8 @@ list(SORT images)
 foreach(image IN LISTS images)
     set(unsigned ${staged}/${image}.unsigned)
     file(RENAME ${staged}/${image} ${unsigned})
+    # The shell's own printf hands the password over a pipe: no process is started with
+    # it among its arguments.
     execute_process(
         COMMAND sh -c "printf %s \"$MIREL_SIGN_PASSWORD\" | exec \"$@\"" sign
             ${CPACK_MIREL_OSSLSIGNCODE} sign -pkcs12 ${pfx} -readpass /dev/stdin -h sha256

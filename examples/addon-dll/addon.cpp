@@ -3,9 +3,9 @@
 // the addresses put together in std::wstring.
 //
 // Built with MinGW-w64, the DLL links the C++ runtime in (-static in CMakeLists.txt).
-// Without it, the DLL imports libstdc++-6.dll and libgcc_s_dw2-1.dll, and with the posix
-// thread model libwinpthread-1.dll too; a host's folder holds none of them, so loading
-// the add-on fails with error 126 (module not found).
+// Without it, the DLL imports libstdc++-6.dll and libgcc_s_dw2-1.dll, which with the
+// posix thread model import libwinpthread-1.dll; where they are not to be found, as on
+// a user's machine, loading the add-on fails with error 126 (module not found).
 #include <mirel3th.h>
 
 // mirel3th.h includes no Windows header; std::min and std::max stay usable.
