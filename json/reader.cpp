@@ -53,10 +53,14 @@ const char16_t* SkipBlanksFrom(const char16_t* p) {
 TARNJSON_ALWAYS_INLINE const char16_t* SkipBlanks(const char16_t* p) { return *p <= u' ' ? SkipBlanksFrom(p) : p; }
 
 /* Does the text at p spell `word`? Unit by unit, so that the NUL at the end of the
-   text, which no word holds, ends any match before the end is passed. */
-TARNJSON_ALWAYS_INLINE bool Matches(const char16_t* p, std::u16string_view word) {
-    for (const char16_t unit : word)
-        if (*p++ != unit) return false;
+   text, which no word holds, ends any match before the end is passed. The length is the
+   literal's: a view of it was measured at every call (GCC does not fold the length of
+   a char16_t literal), 5 % of the instructions and 2-3 % of the time of the nested
+   arrays' parse. */
+template <size_t Size>
+TARNJSON_ALWAYS_INLINE bool Matches(const char16_t* p, const char16_t (&word)[Size]) {
+    for (size_t i = 0; i + 1 < Size; ++i)
+        if (p[i] != word[i]) return false;
     return true;
 }
 
