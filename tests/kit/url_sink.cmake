@@ -228,6 +228,44 @@ expect("--unregister once unlocked" "${said}" "HKCU\\\\Software\\\\Classes\\\\mi
 export_root(HKCU user_unlocked_after)
 expect_same_root("HKCU after --unregister met a locked key and ran again" user_unlocked user_unlocked_after)
 
+# What another program changed since --register stays: --unregister names it and
+# undoes the rest.
+export_root(HKCU user_before_others)
+run_in_prefix(status said ${sink} --register --as-on-windows)
+run_in_prefix(status said reg add "HKCU\\Software\\Classes\\https\\shell\\open\\command" /ve /d "other.exe %1" /f)
+run_in_prefix(status said reg add "HKCU\\Software\\Classes\\mirel3th.UrlSink\\shell\\print" /f)
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister after other changes exit status" "${status}" "^0$")
+expect("--unregister after other changes" "${said}"
+    "HKCU\\\\Software\\\\Classes\\\\https: unregistered; left alone: Software\\\\Classes\\\\https\\\\shell\\\\open\\\\command \\(default\\) was changed since\n")
+expect("--unregister after other changes" "${said}"
+    "HKCU\\\\Software\\\\Classes\\\\mirel3th.UrlSink: unregistered; left alone: Software\\\\Classes\\\\mirel3th.UrlSink\\\\shell holds what --register did not put there\n")
+expect("--unregister after other changes" "${said}" "HKCU\\\\Software\\\\Classes\\\\http: unregistered\n")
+registry_value("HKCU\\Software\\Classes\\https\\shell\\open\\command" "" command)
+expect("the other program's command" "${command}" "REG_SZ +other.exe %1\n")
+registry_value("HKCU\\Software\\Classes\\https" "URL Protocol" protocol)
+expect_not("the scheme's values that --register set" "${protocol}" "REG_SZ")
+run_in_prefix(status said reg delete "HKCU\\Software\\Classes\\https" /f)
+run_in_prefix(status said reg delete "HKCU\\Software\\Classes\\mirel3th.UrlSink" /f)
+export_root(HKCU user_after_others)
+expect_same_root("HKCU after --unregister and the other program's keys deleted" user_before_others user_after_others)
+
+# The user chose the sink already: --register says so, and --unregister that the
+# choice still names the sink.
+run_in_prefix(status said reg add
+    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice"
+    /v ProgId /d mirel3th.UrlSink /f)
+run_in_prefix(status said ${sink} --register --as-on-windows)
+expect("--register chosen already exit status" "${status}" "^0$")
+expect("--register chosen already" "${said}" "this user's choice for http \\(UserChoice\\) is the sink already\n")
+run_in_prefix(status said ${sink} --unregister)
+expect("--unregister while chosen exit status" "${status}" "^0$")
+expect("--unregister while chosen" "${said}"
+    "this user's choice for http \\(UserChoice\\) still names the sink: choose another browser in Settings")
+run_in_prefix(status said reg add
+    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice"
+    /v ProgId /d http /f)
+
 # The user chose another browser, as Windows 8 and later keep it: the sink is registered
 # all the same, says where the addresses go and how to choose it, and ends with 3.
 run_in_prefix(status said reg add
@@ -247,12 +285,20 @@ expect("--unregister with a user's choice exit status" "${status}" "^0$")
 export_root(HKCU user_chosen_after)
 expect_same_root("HKCU with a user's choice, after --register and --unregister" user_chosen user_chosen_after)
 
-run_in_prefix(status said ${sink} --frobnicate)
-expect("unknown option exit status" "${status}" "^2$")
-expect("unknown option" "${said}" "unknown option --frobnicate")
-run_in_prefix(status said ${sink} --register --everywhere)
-expect("unknown option of --register exit status" "${status}" "^2$")
-expect("unknown option of --register" "${said}" "unknown option --everywhere")
+# Command lines it refuses, with exit status 2: the arguments, joined with "|", and
+# what it says.
+function(refused arguments pattern)
+    string(REPLACE "|" ";" arguments "${arguments}")
+    run_in_prefix(status said ${sink} ${arguments})
+    expect("${arguments} exit status" "${status}" "^2$")
+    expect("${arguments}" "${said}" "${pattern}")
+    set(failed "${failed}" PARENT_SCOPE)
+endfunction()
+refused("--frobnicate" "unknown option --frobnicate; run mirel-url-sink --help")
+refused("--register|--everywhere" "unknown option --everywhere")
+refused("--unregister|--machine" "2 arguments where one is expected")
+refused("https://a.test|https://b.test" "2 arguments where one is expected")
+refused("--address" "^Usage: mirel-url-sink ADDRESS\n")
 run_in_prefix(status said ${sink} --help)
 expect("--help" "${said}" "--address.*--register.*--machine.*--unregister.*This run would record in C:\\\\[^\n]*mirel-urls.log\\.\n$")
 

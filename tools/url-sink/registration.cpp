@@ -158,8 +158,18 @@ std::wstring ValueLabel(const RegistryChange& change) {
     return change.key + (change.value->empty() ? std::wstring(L" (default)") : L" " + *change.value);
 }
 
-// Undoes one change, newest first, where what it made is as it made it.
-void Undo(HKEY root, const RegistryChange& change, Undone& undone) {
+// True when `key` holds a value left in place or lies around a key left in place.
+bool HoldsKeptKey(const std::wstring& key, const std::vector<std::wstring>& kept) {
+    const std::wstring inside = key + L"\\";
+    for (const std::wstring& path : kept) {
+        if (path == key || path.compare(0, inside.size(), inside) == 0) return true;
+    }
+    return false;
+}
+
+// Undoes one change, newest first, where what it made is as it made it. `kept` gathers
+// the keys left in place, so that a key left because of what lies inside it goes unsaid.
+void Undo(HKEY root, const RegistryChange& change, Undone& undone, std::vector<std::wstring>& kept) {
     if (change.value) {
         RegistryKey key(root, change.key);
         if (!key.Opened()) {
@@ -170,6 +180,7 @@ void Undo(HKEY root, const RegistryChange& change, Undone& undone) {
         if (!current || current == change.before) return;  // undone already
         if (*current != change.ours) {
             undone.leftAlone.push_back(ValueLabel(change) + L" was changed since");
+            kept.push_back(change.key);
             return;
         }
         const LSTATUS status = change.before ? key.Set(*change.value, *change.before) : key.Remove(*change.value);
@@ -181,7 +192,10 @@ void Undo(HKEY root, const RegistryChange& change, Undone& undone) {
         const RegistryKey key(root, change.key, RegistryKey::Access::Read);
         if (!key.Opened()) return;  // gone already
         if (!key.Empty()) {
-            undone.leftAlone.push_back(change.key + L" holds what --register did not put there");
+            if (!HoldsKeptKey(change.key, kept)) {
+                undone.leftAlone.push_back(change.key + L" holds what --register did not put there");
+            }
+            kept.push_back(change.key);
             return;
         }
     }
@@ -218,9 +232,10 @@ void UnregisterUnder(const Root& root, HandlerChange& change) {
         for (const Undone& group : groups) known = known || group.group == made.group;
         if (!known) groups.push_back(Undone{made.group, std::nullopt, {}, ERROR_SUCCESS});
     }
+    std::vector<std::wstring> kept;
     for (auto made = changes.rbegin(); made != changes.rend(); ++made) {
         for (Undone& group : groups) {
-            if (group.group == made->group) Undo(root.key, *made, group);
+            if (group.group == made->group) Undo(root.key, *made, group, kept);
         }
     }
     bool failed = false;
