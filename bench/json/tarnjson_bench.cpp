@@ -839,11 +839,13 @@ const Library Libraries[] = {
          };
      }},
 #if defined(TARNJSON_BENCH_SIMDJSON)
-    // A parser of its own for each parse, as each of the others builds its document
-    // afresh; its text padded as simdjson asks (MakeSample), so that it is not copied.
+    // Its text padded as simdjson asks (MakeSample), so that it is not copied. One parser
+    // for every parse, as simdjson is meant to be used: a new one for each faulted its
+    // buffers in afresh, which made the 8 MB records take 28 times the 1 MB (the same
+    // time as now on the timeline and the catalogue).
     {"simdjson",
      [](const Sample& sample) {
-         simdjson::dom::parser parser;
+         static simdjson::dom::parser parser;
          if (parser.parse(sample.utf8.data(), sample.utf8.size(), false).error()) Die("simdjson", sample.name);
      },
      [](const Sample& sample) -> std::function<void()> {
