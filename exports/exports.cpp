@@ -63,7 +63,7 @@ void TraceRecord(const Trace& trace, const AccountRecord& record, std::size_t un
     } else {
         trace.Line("the account record (", units, " units) is no JSON object but ", shape.kind);
     }
-    for (const MistypedMember& member : record) {
+    for (const MistypedMember& member : record.Mistyped()) {
         if (only != nullptr && std::string_view(member.path) != only) continue;
         trace.Line("the account record's ", member.path, " is ", member.found, ", not ", member.expected, ": ",
                    member.reading);

@@ -44,6 +44,14 @@ struct MistypedMember {
     const char* reading;   // "reads as empty", "its fields read as 0" or "reads as 0"
 };
 
+// The mistyped members of a record, for a range-for.
+struct MistypedMembers {
+    const MistypedMember* first;
+    const MistypedMember* last;
+    const MistypedMember* begin() const { return first; }
+    const MistypedMember* end() const { return last; }
+};
+
 class AccountRecord {
 public:
     // Parses `record`; a null record reads as empty. The shape and the mistyped members
@@ -56,8 +64,7 @@ public:
 
     // The mistyped members, in the order of MistypedMember::path; none when the record
     // is no JSON object.
-    const MistypedMember* begin() const { return mistyped_; }
-    const MistypedMember* end() const { return mistyped_ + mistypedCount_; }
+    MistypedMembers Mistyped() const { return {mistyped_, mistyped_ + mistypedCount_}; }
 
     // The "passport" text; empty when the record is not JSON, not an object, or holds
     // no passport text.
@@ -74,7 +81,7 @@ private:
     // look into: neither changes what Passport and UserInfoText read.
     TarnJson::Document account_;
     RecordShape shape_;
-    // passport, email and endtime, or passport, email and the six fields of endtime
+    // At most passport, email and the six fields of endtime, looked at only in an object.
     MistypedMember mistyped_[8] = {};
     std::size_t mistypedCount_ = 0;
 };

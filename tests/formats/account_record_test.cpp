@@ -84,7 +84,7 @@ std::string Described(const MistypedMember& member) {
 
 std::vector<std::string> MistypedOf(const AccountRecord& record) {
     std::vector<std::string> described;
-    for (const MistypedMember& member : record) described.push_back(Described(member));
+    for (const MistypedMember& member : record.Mistyped()) described.push_back(Described(member));
     return described;
 }
 
