@@ -839,13 +839,15 @@ const Library Libraries[] = {
          };
      }},
 #if defined(TARNJSON_BENCH_SIMDJSON)
-    // Its text padded as simdjson asks (MakeSample), so that it is not copied. One parser
-    // for every parse, as simdjson is meant to be used: a new one for each faulted its
-    // buffers in afresh, which made the 8 MB records take 28 times the 1 MB (the same
-    // time as now on the timeline and the catalogue).
+    // Its text padded as simdjson asks (MakeSample), so that it is not copied. A parser
+    // of its own for each parse, as each of the others builds its document afresh: one
+    // kept for every parse holds its buffers for good, and the allocator then hands the
+    // others' freed memory back to the system at every parse (TarnJson's integers_1M
+    // took three times as long). The buffers cost it nothing on the timeline and the
+    // catalogue; they make its 8 MB records take 28 times its 1 MB.
     {"simdjson",
      [](const Sample& sample) {
-         static simdjson::dom::parser parser;
+         simdjson::dom::parser parser;
          if (parser.parse(sample.utf8.data(), sample.utf8.size(), false).error()) Die("simdjson", sample.name);
      },
      [](const Sample& sample) -> std::function<void()> {
