@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The Wine suite (the windows-x86-tests tree, the kit's README test among it) on a
-# machine made slow and busy, to find a test that passes or fails by the machine's pace:
+# machine made slow and busy, and as check.sh runs it, to find a test that passes or
+# fails by the machine's pace:
 #
+#   idle      REPEATS runs of `ctest -j` at the machine's cores, as check.sh runs it, with
+#             nothing else of this script's running: the fast machine
 #   pinned    REPEATS runs of `ctest -j 2` pinned to one core, with two busy loops
 #             pinned beside it: the slow machine (every program of the run shares the
 #             core, the prefix's wineserver too)
@@ -10,8 +13,8 @@
 #             unpacked into a new folder and built there, as a packager builds it
 #
 # It builds the windows-x86 and windows-x86-tests presets first. Then it reports each
-# test whose result changed between the pinned and parallel runs, each test that failed
-# in all of them, and what failed in the source archive's run; it exits with 1 if any.
+# test whose result changed between the idle, pinned and parallel runs, each test that
+# failed in all of them, and what failed in the source archive's run; it exits with 1 if any.
 # The runs' logs stay in build/stress/.
 #
 #   tests/stress.sh [--repeats N] [--core C] [--no-source]
@@ -74,7 +77,11 @@ run() {
         "$status" $(($(date +%s) - started))
 }
 
-echo "the Wine suite: $repeats runs pinned to core $core beside two busy loops, $repeats runs at ctest -j $((2 * $(nproc)))"
+echo "the Wine suite: $repeats runs at ctest -j $(nproc), $repeats runs pinned to core $core beside two busy loops,"`
+    `" $repeats runs at ctest -j $((2 * $(nproc)))"
+for repeat in $(seq "$repeats"); do
+    run "idle-$repeat" "$root" -- -j "$(nproc)"
+done
 for repeat in $(seq "$repeats"); do
     for _ in 1 2; do
         taskset -c "$core" sh -c 'while :; do :; done' &
@@ -103,10 +110,10 @@ if [ "$source_run" = 1 ]; then
 fi
 
 bad=0
-# Every test of the pinned and parallel runs with the results it had, one run a column;
-# "missing" where a run did not finish it.
+# Every test of the idle, pinned and parallel runs with the results it had, one run a
+# column; "missing" where a run did not finish it.
 stressed=()
-for repeat in $(seq "$repeats"); do stressed+=("pinned-$repeat" "parallel-$repeat"); done
+for repeat in $(seq "$repeats"); do stressed+=("idle-$repeat" "pinned-$repeat" "parallel-$repeat"); done
 awk -v runs="${stressed[*]}" -v dir="$logs" '
     BEGIN {
         count = split(runs, run, " ")
@@ -135,7 +142,7 @@ if [ -s "$logs/summary" ]; then
     cat "$logs/summary"
     bad=1
 else
-    echo "no test changed its result between the pinned and the parallel runs, and none failed"
+    echo "no test changed its result between the idle, pinned and parallel runs, and none failed"
 fi
 if [ "$source_run" = 1 ]; then
     grep -v -E ' (Passed|Skipped)$' "$logs/source.results" | sed 's/^/failed in the source archive: /' || true
