@@ -17,7 +17,7 @@ constexpr ptrdiff_t CacheLine = 64;
 // members, read out of key order, takes about 1.9 KiB natively: at 1 KiB it got one
 // line, and its write in key order waited on each of the others (an 8 MB array of
 // them wrote in 2.9 times the time it takes at 2 KiB, which also halves its parse
-// and destruction; nested arrays wrote about 5 % slower).
+// and destruction; nested arrays of small objects wrote in the same time).
 constexpr ptrdiff_t FetchLimit = 2048;
 
 /* The parser places each element, with everything it holds, in the arena right before

@@ -94,9 +94,10 @@ private:
 
    An object that the parser read keeps its entries, and an array of pointers to them
    in key order, in the document's arena: the walk in key order reads that array front
-   to back, a lookup is a binary search, and an entry needs no links (records of eleven
-   members wrote 2.6 times faster at 8 MB than through a tree whose walk chased links
-   from entry to entry, and each entry is two pointers smaller). The first member
+   to back instead of chasing links from entry to entry, a lookup is a binary search,
+   and an entry needs no links, so that a member takes a pointer less with its slot
+   (an 8 MB array of records of eleven members wrote 7 % faster than through a tree,
+   and the records held 9 % less natively). The first member
    inserted, and every member of an object made empty, turns it into a red-black tree
    of nodes on the heap, each pointing at its entry: a lookup and an insertion then
    take logarithmic time whatever follows. */
