@@ -75,9 +75,9 @@ inline HANDLE OpenTurnOf(HANDLE file) {
 }
 
 // How long WriteInTurnWithin waits while no line goes out: for the writers queued
-// before it on the file's turn, which hold it for a line each, and then, holding the
-// turn, for the lock on the turn byte, which only a program that does not queue (one
-// that locks a range of the file itself) keeps from it.
+// before it on the file's turn, which hold it for a line each (twice `queueMs` at
+// most), and then, holding the turn, for the lock on the turn byte, which only a
+// program that does not queue (one that locks a range of the file itself) keeps from it.
 struct TurnPatience {
     DWORD queueMs;
     DWORD lockMs;
@@ -89,13 +89,16 @@ struct TurnPatience {
 // have waited as long as `patience` allows with no line gone out, they give up and write
 // nothing (NoTurn).
 inline TurnResult WriteInTurnWithin(HANDLE file, HANDLE turn, const void* bytes, DWORD size, TurnPatience patience) {
-    LARGE_INTEGER length, grown;
-    if (!GetFileSizeEx(file, &length)) length.QuadPart = 0;
-    // True when another writer's line went out since the last look: the turn is moving.
+    // True when another writer's line went out since the last look (the first look, made
+    // only once a writer has to wait, counts as none): the turn is moving.
+    LARGE_INTEGER length = {}, grown;
+    bool looked = false;
     const auto moved = [&] {
-        if (!GetFileSizeEx(file, &grown) || grown.QuadPart == length.QuadPart) return false;
+        if (!GetFileSizeEx(file, &grown)) grown.QuadPart = 0;
+        const bool grew = looked && grown.QuadPart != length.QuadPart;
         length = grown;
-        return true;
+        looked = true;
+        return grew;
     };
     if (turn != nullptr) {
         for (;;) {
@@ -105,7 +108,10 @@ inline TurnResult WriteInTurnWithin(HANDLE file, HANDLE turn, const void* bytes,
                 turn = nullptr;  // no turn to be had: the byte lock alone
                 break;
             }
-            if (!moved()) {
+            // The first wait that runs out takes the file's length, a later one gives up
+            // when it has not grown since.
+            const bool sinceALook = looked;
+            if (!moved() && sinceALook) {
                 SetLastError(ERROR_LOCK_VIOLATION);
                 return TurnResult::NoTurn;
             }
@@ -120,15 +126,18 @@ inline TurnResult WriteInTurnWithin(HANDLE file, HANDLE turn, const void* bytes,
 
     OVERLAPPED lock = detail::TurnByte();
     LARGE_INTEGER frequency, since, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&since);
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock)) {
             return detail::WriteAtTheEnd(file, bytes, size, true, lock);
         }
         if (GetLastError() != ERROR_LOCK_VIOLATION) return detail::WriteAtTheEnd(file, bytes, size, false, lock);
         QueryPerformanceCounter(&now);
-        if (moved()) {
+        if (first) {
+            QueryPerformanceFrequency(&frequency);
+            since = now;
+            looked = false;  // the lock's wait counts from here
+            moved();
+        } else if (moved()) {
             since = now;  // a writer without the turn, such as an older one
         } else if ((now.QuadPart - since.QuadPart) * 1000 >= static_cast<LONGLONG>(patience.lockMs) * frequency.QuadPart) {
             SetLastError(ERROR_LOCK_VIOLATION);

@@ -21,7 +21,7 @@ constexpr DWORD NameCapacity = 1024;
 // system keeps from running a while), and then for the lock, which only another
 // program that locks the file itself keeps from a writer that has the turn. Past either
 // the line is dropped.
-constexpr TurnPatience Patience = {250, 10};
+constexpr TurnPatience Patience = {125, 10};
 
 // The one state of the trace that outlives a call: the troubles this process has been
 // told of, a bit each, so that a host that calls thousands of times with a broken trace
