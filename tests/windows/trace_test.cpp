@@ -285,6 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
                                               component.c_str(), FALSE));
                     },
                     "a 64-bit (x64) DLL; mirel3th.dll loads only 32-bit components"},
+        // The component's own headers, without the sections they announce.
+        RefusedCase{"X86DllCutShort",
+                    [](const std::wstring& component) {
+                        WriteUtf8File(component, ReadBytes(ProductFile(L"bin\\mirelcore.dll")).substr(0, 1024));
+                    },
+                    "a 32-bit x86 DLL that the system cannot load: damaged or cut short"},
         RefusedCase{"NotAnImage",
                     [](const std::wstring& component) { WriteUtf8File(component, "MZ, and then nothing of an image"); },
                     "no PE image at all"},
