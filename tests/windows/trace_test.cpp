@@ -696,6 +696,32 @@ TEST(LockedTrace, SaysSoOnceToADebugger) {
                     "another program: error 33 (Lock violation): " + ToUtf8(trace.Path())});
 }
 
+// A trace "file" that opens but takes no write: a pipe whose server is here, opened
+// for appending, which for a pipe is no right to write. The calls go on, and the
+// library says once that it drops the lines.
+TEST(UnwritableTrace, WriteRefusedIsSaidOnce) {
+    LibraryBed bed;
+    bed.WriteConfig({{"account", SmallAccountRecord}});
+    const std::wstring pipe = L"\\\\.\\pipe\\mirel-trace-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(UniqueFirstId());
+    // An instance for each opening: the host's look before its calls, and each call.
+    std::vector<mirel::UniqueFile> instances;
+    for (int opening = 0; opening < 3; ++opening) {
+        instances.emplace_back(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                                PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+        ASSERT_TRUE(instances.back().IsValid());
+    }
+    const TraceFile trace(pipe);
+    const DebuggedRun run = RunDebugged(HostCommand(bed.Folder() + L"mirel3th.dll", L"userinfo userinfo"));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::string info = R"(userinfo 1 {"email":"e","endtime":"0000-00-00 00:00:00","passport":"p"})";
+    EXPECT_EQ(run.output, (Lines{info, info}));
+    EXPECT_EQ(LibraryDebugOutput(run),
+              Lines{"mirel3th.dll: trace lines dropped: the file that MIREL3TH_TRACE names cannot be written: error 5 "
+                    "(Access denied): " + ToUtf8(pipe)});
+}
+
 // The trace goes into bug reports: whatever path a call takes, none of the member's
 // values, the caller's texts or the address opened may be in it.
 struct SecretCase {
