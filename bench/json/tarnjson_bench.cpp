@@ -27,7 +27,11 @@
 // times the turn's runs from the first, without an untimed one: no library finds the
 // heap as another left it, and the first run pays for the fresh heap. Each turn still
 // takes as many runs as the first pass found, in this process, and the libraries take
-// turns in each round as they do without it.
+// turns in each round as they do without it. Natively it shows what glibc's heap does
+// to a document that holds much memory in small blocks: a fresh process returns the
+// top of its heap to the system whenever a free leaves more than 128 KiB there, so each
+// parse faults its pages in again (TarnJson's records_1MB: 2.3 times its warm time,
+// where earlier turns in one process had raised that threshold).
 // The heap at the peak and held after the parse is counted by this program's operator new and by a counting base allocator
 // for RapidJSON's pool.
 // TarnJson's heap held after the parse is set against the value model's floor: what the
