@@ -478,12 +478,17 @@ TARNJSON_ALWAYS_INLINE int ReadQuoted(Reader& reader, const char16_t*& p, std::u
    ErrorIncompleteNumber for a final minus sign. */
 TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, const char16_t*& p, int32_t& result) {
     result = 0;
-    // The sign without a branch, which numbers of both signs mispredicted about every
-    // other time: 1 for a minus sign, stepped over, and 0 otherwise. The rows of big
-    // integers parse 9 % faster so in the 32-bit build (natively about 4 % slower, at
-    // 0.87 of the other library's time).
-    const uint32_t negative = *p == u'-';
-    p += negative;
+    // The sign by a branch. Stepped over without one (adding the test's result), the
+    // rows of big integers, of random signs, parsed 9 % faster in the 32-bit build, but
+    // natively the arrays of integers, whose signs come in long runs, 15-20 % slower.
+    const bool negative = *p == u'-';
+    if (negative) {
+        ++p;
+        if (*p == u'\0') {
+            reader.FailAt(p, ErrorIncompleteNumber);
+            return 0;
+        }
+    }
     // Unsigned arithmetic wraps modulo 2^32 by definition; there is no overflow test.
     // The NUL after the text is no digit, so the end needs no test of its own.
     uint32_t value = 0;
@@ -502,12 +507,9 @@ TARNJSON_ALWAYS_INLINE int ReadDigits(Reader& reader, const char16_t*& p, int32_
         value = value * 100u + high * 10u + low;
         q += 2;
     }
-    if (q == p) {
-        if (negative && *p == u'\0') reader.FailAt(p, ErrorIncompleteNumber);
-        return 0;
-    }
+    if (q == p) return 0;
     p = q;
-    value = (value ^ (0u - negative)) + negative;  // 0 - value for a minus sign
+    if (negative) value = 0u - value;
     result = static_cast<int32_t>(value);
     return 1;
 }
