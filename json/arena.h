@@ -2,6 +2,7 @@
 // released all at once with the arena.
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,23 @@ private:
     char* top_ = nullptr;    // the free part of the current slab
     char* end_ = nullptr;
     size_t nextSlab_ = FirstSlab;  // doubles up to SlabSize
+};
+
+/* Changes made to parsed documents after their parse, counted across every thread: a
+   value that a parsed container is given, an entry it gains, a text a parsed string is
+   given. Until one is made, a parsed document holds nothing outside its arena, so it
+   can be let go with its arena, without a call to each value's destructor. A document
+   notes the count when it is parsed; the same count when it is destroyed means nothing
+   has changed it (a change on another thread counts too, which only costs it the shortcut).
+   A relaxed count will do: a change made to a document happens before its destruction,
+   and so does its count. 64 bits do not wrap. */
+class ParsedChanges {
+public:
+    static uint64_t Count() { return count_.load(std::memory_order_relaxed); }
+    static void Note() { count_.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    static std::atomic<uint64_t> count_;
 };
 
 /* Copies `count` units into a block. Keys and most texts are a few units long, and for

@@ -143,6 +143,8 @@ public:
     ~Members();
 
     size_t size() const { return count_; }
+    // Read by the parser and not inserted into since: everything lies in the arena.
+    bool Parsed() const { return !tree_ && store_.Get() != nullptr; }
     Iterator<const MemberEntry> begin() const {
         return tree_ ? Iterator<const MemberEntry>(First(Root())) : Iterator<const MemberEntry>(Sorted());
     }

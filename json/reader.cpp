@@ -617,6 +617,7 @@ int ValueArray::Parse(Reader& reader) {
     const char16_t* p = reader.at;
     const Opening opening = OpenContainer(reader, p, level, u'[', u']', ErrorExpectedArray);
     if (opening != Opening::HasItems) {
+        inArena = opening == Opening::Empty;  // parsed: an append is a change (ParsedChanges)
         reader.at = p;
         return opening == Opening::Empty ? 1 : 0;
     }

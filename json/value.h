@@ -68,6 +68,8 @@ private:
 
     void Release();
     Capacity OwnCapacity() const;
+    // The units were placed in an arena by the parser (Keep).
+    bool Parsed() const { return !(size_ & OwnBlock) && units_.Get() != None; }
 
     static constexpr char16_t None[1] = {};
     PackedPointer<const char16_t> units_;
@@ -262,7 +264,9 @@ private:
         uint8_t tag_;
     };
 
-    bool inArena = false;  // elements lie in the document's arena, not in a block of their own
+    // Elements lie in the document's arena (a parsed empty array too), not in a block of
+    // their own.
+    bool inArena = false;
     // TypeNull, TypeBool or TypeLong when every element is a value of that kind that
     // the parser placed in the arena; TypeNone otherwise.
     SmallKind placedKind = TypeNone;
@@ -303,7 +307,7 @@ public:
     Document() = default;
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
-    ~Document() override = default;
+    ~Document() override;
 
     // Reads a NUL-terminated text (nullptr reads as the empty text) and gives 1 when a
     // root value was read, 0 when none was; on 0, error says why and where. An earlier
@@ -322,11 +326,14 @@ public:
 
 private:
     void SetRoot(std::unique_ptr<Value> value);
+    // Destroys the root, or lets it go with its arena when nothing can have changed it.
+    void DropRoot();
     // The parsed root and the arena that holds it, in place of the earlier ones.
     void UseArena(std::unique_ptr<Arena> place, std::unique_ptr<Value> value);
 
     std::unique_ptr<Arena> arena;  // the parsed values' memory; outlives them
     std::unique_ptr<Value> root;   // always the same value as target
+    uint64_t parsedAt = 0;         // ParsedChanges::Count() when the root was parsed
     // The length of the text the root was read from: what ToText reserves at once, the
     // compact text of an unchanged document being about as long, instead of doubling
     // its way there.

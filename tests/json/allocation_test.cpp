@@ -162,6 +162,50 @@ TEST(OwnValues, JoinAParsedDocumentAndAreDestroyedWithIt) {
     EXPECT_EQ(budget.live, live);
 }
 
+// The string or array that a parsed document holds under key.
+ValueString& StringIn(Document& document, const char16_t* key) {
+    return static_cast<ValueString&>(*document.Member(key).Target());
+}
+ValueArray& ArrayIn(Document& document, const char16_t* key) {
+    return static_cast<ValueArray&>(*document.Member(key).Target());
+}
+
+// A parsed document that is not changed goes with its arena, its values' destructors
+// not called; every kind of change that gives it a block of its own must still see that
+// block released: by the document's end, and by a parse into it that replaces its root.
+TEST(OwnValues, EveryBlockThatAChangeGivesAParsedDocumentIsReleased) {
+    const struct {
+        const char* change;
+        void (*make)(Document&);
+    } cases[] = {
+        {"a parsed string given a text", [](Document& d) { StringIn(d, u"s").text = u"a text of more than one block"; }},
+        {"a parsed element's string given a text",
+         [](Document& d) { static_cast<ValueString&>(ArrayIn(d, u"list").At(1)).text = u"a text of more than one block"; }},
+        {"SetText on a parsed string", [](Document& d) { d.Member(u"s").SetText(u"another text"); }},
+        {"SetText on a parsed number", [](Document& d) { d.Member(u"n").SetText(u"x"); }},
+        {"a parsed empty array appended to", [](Document& d) { ArrayIn(d, u"empty").Append(CreateValue(TypeNull, nullptr)); }},
+        {"a parsed element converted",
+         [](Document& d) { Handle(&ArrayIn(d, u"list"), &ArrayIn(d, u"list").At(0)).Member(u"k"); }},
+        {"a parsed empty object given a member", [](Document& d) { d.Member(u"none").Member(u"k"); }},
+        {"a parsed object given a member", [](Document& d) { d.Member(u"added"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const long live = budget.live;
+        for (const bool parseAgain : {false, true}) {
+            {
+                Document document;
+                ASSERT_EQ(document.Parse(u"{\"empty\":[],\"list\":[1,\"t\"],\"n\":5,\"none\":{},\"s\":\"p\"}"), 1);
+                c.make(document);
+                if (parseAgain) {
+                    ASSERT_EQ(document.Parse(u"[1]"), 1);
+                }
+            }
+            EXPECT_EQ(budget.live, live) << (parseAgain ? "parsed again" : "destroyed");
+        }
+    }
+}
+
 TEST(OwnValues, ADocumentParsedOnOneThreadIsDestroyedOnAnother) {
     const long live = budget.live;
     auto document = std::make_unique<Document>();
