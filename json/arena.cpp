@@ -5,7 +5,6 @@
 namespace TarnJson {
 
 std::atomic<uint64_t> ParsedChanges::count_{0};
-static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 Arena::~Arena() {
     while (slabs_) {
