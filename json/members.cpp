@@ -52,16 +52,21 @@ std::vector<Head> SortLarge(MemberEntry** entries, size_t count) {
     }
     std::vector<Head> heads(count);
     std::vector<Head> sorted(count);
+    uint64_t differ = 0;  // the bits in which some head differs from the first
     for (size_t i = 0; i < count; ++i) {
         const std::u16string_view key = entries[i]->Key();
         uint64_t units = 0;
         for (size_t u = shared; u < shared + 4; ++u) units = units << 16 | (u < key.size() ? key[u] : 0u);
         heads[i] = Head{units, entries[i], i};
+        differ |= units ^ heads[0].units;
     }
+    // A byte alike in every head (the high byte of every ASCII unit) takes no pass and no
+    // count: counting each byte to find such bytes took 4 % of the wide objects' parse
+    // natively.
     for (unsigned shift = 0; shift < 64; shift += 8) {
+        if ((differ >> shift & 0xFF) == 0) continue;
         size_t starts[256] = {};
         for (const Head& head : heads) ++starts[head.units >> shift & 0xFF];
-        if (starts[heads[0].units >> shift & 0xFF] == count) continue;  // all alike in this byte
         size_t next = 0;
         for (size_t& start : starts) next += std::exchange(start, next);
         for (const Head& head : heads) sorted[starts[head.units >> shift & 0xFF]++] = head;
