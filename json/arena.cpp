@@ -4,8 +4,6 @@
 
 namespace TarnJson {
 
-std::atomic<uint64_t> ParsedChanges::count_{0};
-
 Arena::~Arena() {
     while (slabs_) {
         Slab* next = slabs_->next;

@@ -2,7 +2,6 @@
 // released all at once with the arena.
 #pragma once
 
-#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +43,35 @@ public:
         return block;
     }
 
+    /* Like Allocate, for a document's root value, behind a mark of whether the
+       document may hold memory outside its arena since its parse: a value given to a
+       parsed container, an entry it gains, a text a parsed string is given
+       (NoteChange). Until then the document can be let go with its arena, without a
+       call to each value's destructor. The mark belongs to that one document, and is
+       found from its root by address, so no field of the values holds it. */
+    void* AllocateRoot(size_t size) {
+        auto* mark = new (Allocate(sizeof(RootMark) + size)) RootMark{nullptr, false};
+        mark->root = mark + 1;
+        return mark->root;
+    }
+    static void NoteChange(void* root) { MarkOf(root).changed = true; }
+    static bool Changed(void* root) { return MarkOf(root).changed; }
+
 private:
     struct alignas(Alignment) Slab {
         Slab* next;
     };
+    // In front of a block that AllocateRoot gave; Alignment keeps that block aligned.
+    struct alignas(Alignment) RootMark {
+        void* root;  // the block after it: what tells a root from any other value
+        bool changed;
+    };
+
+    static RootMark& MarkOf(void* root) {
+        RootMark& mark = static_cast<RootMark*>(root)[-1];
+        assert(mark.root == root);
+        return mark;
+    }
 
     void* AllocateFromNewSlab(size_t size);
 
@@ -55,23 +79,6 @@ private:
     char* top_ = nullptr;    // the free part of the current slab
     char* end_ = nullptr;
     size_t nextSlab_ = FirstSlab;  // doubles up to SlabSize
-};
-
-/* Changes made to parsed documents after their parse, counted across every thread: a
-   value that a parsed container is given, an entry it gains, a text a parsed string is
-   given. Until one is made, a parsed document holds nothing outside its arena, so it
-   can be let go with its arena, without a call to each value's destructor. A document
-   notes the count when it is parsed; the same count when it is destroyed means nothing
-   has changed it (a change on another thread counts too, which only costs it the shortcut).
-   A relaxed count will do: a change made to a document happens before its destruction,
-   and so does its count. 64 bits do not wrap. */
-class ParsedChanges {
-public:
-    static uint64_t Count() { return count_.load(std::memory_order_relaxed); }
-    static void Note() { count_.fetch_add(1, std::memory_order_relaxed); }
-
-private:
-    static std::atomic<uint64_t> count_;
 };
 
 /* Copies `count` units into a block. Keys and most texts are a few units long, and for

@@ -273,15 +273,23 @@ TARNJSON_ALWAYS_INLINE std::unique_ptr<T> Make(Value* container, Arena& arena) {
         return std::unique_ptr<T>(new (arena) InArena<T>(container));
 }
 
-// CreateValue for a root attempt.
+// A new root of class T in the arena, behind its document's mark of changes.
+template <class T>
+std::unique_ptr<Value> MakeRootOf(Arena& arena) {
+    if constexpr (std::is_constructible_v<T, Value*, Arena*>)
+        return std::unique_ptr<T>(new (arena, AsRoot()) InArena<T>(nullptr, &arena));
+    else
+        return std::unique_ptr<T>(new (arena, AsRoot()) InArena<T>(nullptr));
+}
+
+// CreateValue for a root attempt: every kind tried has a class that the arena holds.
 std::unique_ptr<Value> MakeRoot(ValueType type, Arena& arena) {
     switch (type) {
-    case TypeObject: return Make<ValueObject>(nullptr, arena);
-    case TypeBool: return Make<ValueBool>(nullptr, arena);
-    case TypeString: return Make<ValueString>(nullptr, arena);
-    case TypeLong: return Make<ValueLong>(nullptr, arena);
-    case TypeArray: return Make<ValueArray>(nullptr, arena);
-    default: return CreateValue(type, nullptr);
+    case TypeObject: return MakeRootOf<ValueObject>(arena);
+    case TypeBool: return MakeRootOf<ValueBool>(arena);
+    case TypeString: return MakeRootOf<ValueString>(arena);
+    case TypeLong: return MakeRootOf<ValueLong>(arena);
+    default: assert(type == TypeArray); return MakeRootOf<ValueArray>(arena);
     }
 }
 
@@ -617,7 +625,7 @@ int ValueArray::Parse(Reader& reader) {
     const char16_t* p = reader.at;
     const Opening opening = OpenContainer(reader, p, level, u'[', u']', ErrorExpectedArray);
     if (opening != Opening::HasItems) {
-        inArena = opening == Opening::Empty;  // parsed: an append is a change (ParsedChanges)
+        inArena = opening == Opening::Empty;  // parsed: an append is a change to the document
         reader.at = p;
         return opening == Opening::Empty ? 1 : 0;
     }

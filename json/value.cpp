@@ -1,5 +1,7 @@
 #include "json/value.h"
 
+#include <cassert>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -16,6 +18,31 @@ namespace {
 // Keys take part in comparisons, and are stored, only up to their first NUL unit.
 std::u16string_view KeyPart(std::u16string_view key) {
     return key.substr(0, key.find(u'\0'));
+}
+
+/* Marks the document that holds `placed`, a value the parser placed, as changed: its
+   values may hold memory outside its arena from now on. The containers of such a value
+   are the parser's too, up to the root that its arena marks (Arena::AllocateRoot), and
+   no more of them than the reader lets texts nest; changes are rare next to parses. A
+   value read on its own (Value::Parse) has no document and no mark, and is destroyed
+   value by value anyway. */
+void NoteChangeUnder(Value& placed) {
+    Value* value = &placed;
+    while (value->Parent()) value = value->Parent();
+    if (PlacedAsRoot(*value)) Arena::NoteChange(value);
+}
+
+/* The string that holds `text`, a text the parser placed: it places texts in strings
+   only (ReadText). Both compilers lay a class with a virtual table out as offsetof
+   expects. */
+ValueString& StringOf(ValueText& text) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t offset = offsetof(ValueString, text);
+#pragma GCC diagnostic pop
+    auto& string = *reinterpret_cast<ValueString*>(reinterpret_cast<char*>(&text) - offset);
+    assert(string.Type() == TypeString && &string.text == &text);
+    return string;
 }
 
 }  // namespace
@@ -58,7 +85,7 @@ void ValueText::Release() {
    before the old one goes, so `text` may lie in it. */
 void ValueText::assign(std::u16string_view text) {
     const size_t bytes = TextBytes(text.size());
-    if (Parsed()) ParsedChanges::Note();  // the string may hold a block of its own from now on
+    if (Parsed()) NoteChangeUnder(StringOf(*this));  // the string may hold a block of its own from now on
     const auto size = static_cast<uint32_t>(text.size());
     if ((size_ & OwnBlock) && size <= OwnCapacity()) {
         auto* units = const_cast<char16_t*>(data());
@@ -123,7 +150,7 @@ Value& ValueArray::At(int32_t index) {
    storage in the arena moves to a block of its own the first time it is full. Arrays
    are appended to only outside a parse, where they are small. */
 Value& ValueArray::Append(std::unique_ptr<Value> value) {
-    if (inArena) ParsedChanges::Note();
+    if (inArena) NoteChangeUnder(*this);
     placedKind = TypeNone;
     value->position = ValuePosition::Element(count);
     value->parent = this;
@@ -155,7 +182,7 @@ Value* ValueArray::ConvertElement(Value& value, ValueType kind) {
     if (value.parent != this || i < 0 || i >= count || elements[i] != &value) return nullptr;
     std::unique_ptr<Value> replacement = CreateValue(kind, this);
     if (!replacement) return nullptr;
-    if (inArena) ParsedChanges::Note();
+    if (inArena) NoteChangeUnder(*this);
     placedKind = TypeNone;
     replacement->position = ValuePosition::Element(i);
     std::unique_ptr<Value> old(elements[i]);
@@ -199,7 +226,7 @@ ValueObject::~ValueObject() {
 const MemberEntry* ValueObject::Find(std::u16string_view key) const { return members.Find(KeyPart(key)); }
 
 Value& ValueObject::SetMember(std::u16string_view key, std::unique_ptr<Value> value) {
-    if (members.Parsed()) ParsedChanges::Note();
+    if (members.Parsed()) NoteChangeUnder(*this);
     value->parent = this;
     MemberEntry& entry = members.Place(KeyPart(key));
     value->position = ValuePosition::Member(&entry);
@@ -215,7 +242,7 @@ Value* ValueObject::ConvertMember(Value& value, ValueType kind) {
     if (value.parent != this || !entry || entry->value.get() != &value) return nullptr;
     std::unique_ptr<Value> replacement = CreateValue(kind, this);
     if (!replacement) return nullptr;
-    if (members.Parsed()) ParsedChanges::Note();
+    if (members.Parsed()) NoteChangeUnder(*this);
     replacement->position = ValuePosition::Member(entry);
     entry->value = std::move(replacement);
     return entry->value.get();
@@ -277,23 +304,24 @@ void Document::SetRoot(std::unique_ptr<Value> value) {
 
 Document::~Document() { DropRoot(); }
 
-/* A parsed root that no change to a parsed document has been noted since holds nothing
-   outside its arena (ParsedChanges), and its values' destructors release nothing: it is
-   left to the arena, not destroyed value by value: a parse of nested arrays of small
-   objects takes 0.73 of the time so natively and 0.94 in the 32-bit build, one of wide
-   objects 0.82 and 0.88, one of records 0.89 and 0.95. */
+/* A parsed root that its arena marks unchanged (Arena::AllocateRoot) holds nothing
+   outside its arena, and its values' destructors release nothing: it is left to the
+   arena, not destroyed value by value: a parse of nested arrays of small objects takes
+   0.73 of the time so natively and 0.94 in the 32-bit build, one of wide objects 0.82
+   and 0.88, one of records 0.89 and 0.95. */
 void Document::DropRoot() {
-    if (arena && root && ParsedChanges::Count() == parsedAt) static_cast<void>(root.release());
+    assert(!arena || !root || PlacedAsRoot(*root));
+    if (arena && root && !Arena::Changed(root.get())) static_cast<void>(root.release());
     root.reset();
     target = nullptr;
 }
 
-/* The earlier root goes first, then the arena that held it. */
+/* The earlier root goes first, then the arena that held it. A parsed root is the one
+   that its arena marks (reader.cpp). */
 void Document::UseArena(std::unique_ptr<Arena> place, std::unique_ptr<Value> value) {
     DropRoot();
     SetRoot(std::move(value));
     arena = std::move(place);
-    parsedAt = ParsedChanges::Count();
 }
 
 Handle Document::Member(const char16_t* key) {

@@ -59,7 +59,8 @@ public:
         assign(text);
         return *this;
     }
-    // A copy of `text` in `arena`, which outlives this text.
+    // A copy of `text` in `arena`, which outlives this text. For a string's text only:
+    // a later assign marks the document that holds the string as changed.
     void Keep(std::u16string_view text, Arena& arena);
 
 private:
@@ -333,7 +334,6 @@ private:
 
     std::unique_ptr<Arena> arena;  // the parsed values' memory; outlives them
     std::unique_ptr<Value> root;   // always the same value as target
-    uint64_t parsedAt = 0;         // ParsedChanges::Count() when the root was parsed
     // The length of the text the root was read from: what ToText reserves at once, the
     // compact text of an unchanged document being about as long, instead of doubling
     // its way there.

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "json/reader.h"
 #include "json/value.h"
 
 namespace {
@@ -203,6 +204,134 @@ TEST(OwnValues, EveryBlockThatAChangeGivesAParsedDocumentIsReleased) {
             }
             EXPECT_EQ(budget.live, live) << (parseAgain ? "parsed again" : "destroyed");
         }
+    }
+}
+
+// The handle to the element `index` of the array that a handle designates.
+Handle ElementOf(const Handle& array, int32_t index) {
+    auto* elements = static_cast<ValueArray*>(array.Target());
+    return Handle(elements, &elements->At(index));
+}
+
+// A change deep in a parsed tree, where the changed value is not the root's own member,
+// still marks its document as changed, and what it gave the document is released.
+TEST(OwnValues, AChangeDeepInAParsedTreeMarksItsDocument) {
+    const char16_t* const object = u"{\"a\":{\"b\":{\"list\":[[],{\"x\":\"y\"}],\"none\":{},\"s\":\"p\"}}}";
+    const char16_t* const array = u"[[{\"s\":\"p\"},[]]]";
+    const struct {
+        const char* change;
+        const char16_t* text;
+        void (*make)(Document&);
+    } cases[] = {
+        {"a member of a member's string given a text", object,
+         [](Document& d) {
+             static_cast<ValueString&>(*d.Member(u"a").Member(u"b").Member(u"s").Target()).text = u"a text of its own";
+         }},
+        {"SetText on a string three levels down", object,
+         [](Document& d) { d.Member(u"a").Member(u"b").Member(u"s").SetText(u"another text"); }},
+        {"an empty array in an array in an object appended to", object,
+         [](Document& d) {
+             static_cast<ValueArray&>(*ElementOf(d.Member(u"a").Member(u"b").Member(u"list"), 0).Target())
+                 .Append(CreateValue(TypeString, nullptr));
+         }},
+        {"an object in an array in an object given a member", object,
+         [](Document& d) { ElementOf(d.Member(u"a").Member(u"b").Member(u"list"), 1).Member(u"added a long key"); }},
+        {"an empty object three levels down given a member", object,
+         [](Document& d) { d.Member(u"a").Member(u"b").Member(u"none").Member(u"k").SetText(u"v"); }},
+        {"a member of an object in an array of a root array converted", array,
+         [](Document& d) { ElementOf(ElementOf(d, 0), 0).Member(u"s").Member(u"k"); }},
+        {"an empty array in a root array's array appended to", array,
+         [](Document& d) {
+             static_cast<ValueArray&>(*ElementOf(ElementOf(d, 0), 1).Target()).Append(CreateValue(TypeObject, nullptr));
+         }},
+        {"a root string given a text", u"\"p\"",
+         [](Document& d) { static_cast<ValueString&>(*d.Target()).text = u"a text of its own"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const long live = budget.live;
+        for (const bool parseAgain : {false, true}) {
+            {
+                Document document;
+                ASSERT_EQ(document.Parse(c.text), 1);
+                ASSERT_FALSE(Arena::Changed(document.Target()));
+                c.make(document);
+                EXPECT_TRUE(Arena::Changed(document.Target()));
+                if (parseAgain) {
+                    ASSERT_EQ(document.Parse(c.text), 1);
+                    EXPECT_FALSE(Arena::Changed(document.Target())) << "a new parse starts unchanged";
+                }
+            }
+            EXPECT_EQ(budget.live, live) << (parseAgain ? "parsed again" : "destroyed");
+        }
+    }
+}
+
+// Each document keeps its own mark: changing one, on this thread or another, leaves
+// every other parsed document to go with its arena, and looking a member up or writing
+// a document changes nothing.
+TEST(OwnValues, AChangeToOneDocumentLeavesAnotherItsShortcut) {
+    const long live = budget.live;
+    {
+        const Text text = ManyRecords();
+        Document changed, kept, keptElsewhere;
+        ASSERT_EQ(changed.Parse(text.c_str()), 1);
+        ASSERT_EQ(kept.Parse(text.c_str()), 1);
+        std::thread([&] { ASSERT_EQ(keptElsewhere.Parse(text.c_str()), 1); }).join();
+
+        EXPECT_NE(kept.Member(u"records").Target(), nullptr);
+        EXPECT_EQ(kept.ToText().size(), changed.ToText().size());
+        EXPECT_FALSE(Arena::Changed(kept.Target())) << "a lookup of a present member";
+
+        std::thread([&] { ElementOf(changed.Member(u"records"), 3).Member(u"passport").SetText(u"x"); }).join();
+        ElementOf(changed.Member(u"records"), 5).Member(u"added");
+        EXPECT_TRUE(Arena::Changed(changed.Target()));
+        EXPECT_FALSE(Arena::Changed(kept.Target()));
+        EXPECT_FALSE(Arena::Changed(keptElsewhere.Target()));
+
+        ASSERT_EQ(changed.Parse(u"{\"s\":\"p\"}"), 1);
+        ElementOf(kept.Member(u"records"), 0).Member(u"email").SetText(u"y");
+        EXPECT_FALSE(Arena::Changed(changed.Target()));
+        EXPECT_TRUE(Arena::Changed(kept.Target()));
+        EXPECT_FALSE(Arena::Changed(keptElsewhere.Target()));
+    }
+    EXPECT_EQ(budget.live, live);
+}
+
+// A value read on its own, outside a document, has no mark of changes in front of it:
+// changing what was read in it touches nothing around it, and all it was given is
+// released with it.
+TEST(OwnValues, AValueReadOnItsOwnIsChangedAndDestroyedValueByValue) {
+    const struct {
+        const char* change;
+        ValueType kind;
+        const char16_t* text;
+        void (*make)(Value&);
+    } cases[] = {
+        {"its text", TypeString, u"\"p\"",
+         [](Value& v) { static_cast<ValueString&>(v).text = u"a text of its own"; }},
+        {"an element's text", TypeArray, u"[[],\"t\"]",
+         [](Value& v) { static_cast<ValueString&>(static_cast<ValueArray&>(v).At(1)).text = u"a text of its own"; }},
+        {"an empty element appended to", TypeArray, u"[[],\"t\"]",
+         [](Value& v) { static_cast<ValueArray&>(static_cast<ValueArray&>(v).At(0)).Append(CreateValue(TypeNull, nullptr)); }},
+        {"itself appended to", TypeArray, u"[[],\"t\"]",
+         [](Value& v) { static_cast<ValueArray&>(v).Append(CreateValue(TypeLong, nullptr)); }},
+        {"a member's member", TypeObject, u"{\"a\":{\"b\":1}}",
+         [](Value& v) { Handle(&v, &v).Member(u"a").Member(u"c").SetText(u"a text of its own"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const long live = budget.live;
+        {
+            Arena arena;
+            Reader reader(c.text, arena);
+            // An object reads its entries into the arena it is given, as the parser's do.
+            const std::unique_ptr<Value> value =
+                c.kind == TypeObject ? std::make_unique<ValueObject>(nullptr, &arena) : CreateValue(c.kind, nullptr);
+            ASSERT_EQ(value->Parse(reader), 1);
+            c.make(*value);
+        }
+        EXPECT_EQ(budget.live, live);
     }
 }
 
