@@ -142,7 +142,7 @@ private:
 };
 
 /* The members of one object while it is read, on top of the reader's pending stack:
-   entries outside the object's tree until it adopts them all when it closes. If it
+   entries in the arena, outside the object, until it adopts them all when it closes. If it
    does not (it failed, or memory ran out), their values are destroyed here in the
    order read and the entries discarded. */
 class PendingMembers {

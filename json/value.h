@@ -277,8 +277,8 @@ private:
 // numbers (ordinal, case-sensitive). A key counts only up to its first NUL unit.
 class ValueObject : public Value {
 public:
-    // The member entries come from `arena` when one is given (a parsed document's),
-    // else from the heap.
+    // The entries the parser reads into it come from `arena` (a parsed document's);
+    // members inserted come from the heap.
     explicit ValueObject(Value* container, Arena* arena = nullptr) : Value(TypeObject, container), members(arena) {}
     ~ValueObject() override;
     int Parse(Reader& reader) override;
