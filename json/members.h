@@ -175,7 +175,7 @@ private:
     friend struct TreeCheck;  // the tests' checker of the tree's shape, defined there only
 
     // store_ while the object is read: the arena, or none; once it is read: the sorted
-    // array (none for no members); as a tree: the root.
+    // array (the arena still, for no members); as a tree: the root.
     Arena* ReadInto() const { return static_cast<Arena*>(store_.Get()); }
     MemberEntry* const* Sorted() const { return static_cast<MemberEntry* const*>(store_.Get()); }
     MemberNode* Root() const { return static_cast<MemberNode*>(store_.Get()); }
