@@ -27,6 +27,10 @@ export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
+# Wine turns Windows names into Unix ones through the locale's character set: where that
+# is ASCII (LANG unset, C, POSIX), a file or folder whose name goes beyond ASCII cannot be
+# made. C.UTF-8 is on every Debian system, and gives the same Windows locale (en-US) as C.
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 
 if [ "$stop" = 1 ]; then
