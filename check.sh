@@ -19,6 +19,7 @@ stage() { printf '\n==== %s ====\n' "$*"; }
 
 stage "native tests"
 cmake --workflow --preset native
+ctest --preset native -R 'DocumentParse.*/EmptyArray$'  # one test by its name, as the README picks it
 
 stage "native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --workflow --preset native-sanitize
